@@ -1,0 +1,1 @@
+// An area whose sources have not been written yet still links.

@@ -25,10 +25,16 @@ MaskChannel MakeChannel(uint32_t mask) {
     return c;
 }
 
+// Channels narrower than 8 bits repeat their bits (5 bits abcde become abcdeabc), as other readers do.
 uint8_t Scale(const MaskChannel& c, uint32_t pixel) {
     if (c.max == 0) return 0;
     const uint64_t v = (pixel & c.mask) >> c.shift;
-    return static_cast<uint8_t>((v * 255 + c.max / 2) / c.max);
+    int bits = 0;
+    while ((c.max >> bits) & 1) ++bits;
+    uint64_t out = 0;
+    int filled = 0;
+    while (filled < 8) out = out << bits | v, filled += bits;
+    return static_cast<uint8_t>(out >> (filled - 8));
 }
 
 double DpiOf(int32_t pelsPerMetre) {

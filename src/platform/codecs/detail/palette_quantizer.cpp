@@ -84,6 +84,7 @@ Raster QuantizeTo256(const Raster& image, int maxColors) {
         out.grey = IsGreyPalette(out.palette);
         return out;
     }
+    out.palette.clear();
 
     std::vector<uint32_t> hist(kBins, 0);
     std::vector<std::array<uint64_t, 3>> sums(kBins, {0, 0, 0});

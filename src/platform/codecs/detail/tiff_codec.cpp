@@ -210,7 +210,8 @@ bool DecodeOwn(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) {
             for (size_t i = 0; i < n; ++i)
                 out.palette[i] = eightBit ? RgbColor{static_cast<uint8_t>(r[i]), static_cast<uint8_t>(g[i]),
                                                      static_cast<uint8_t>(b[i])}
-                                          : RgbColor{Reduce16(r[i]), Reduce16(g[i]), Reduce16(b[i])};
+                                          : RgbColor{static_cast<uint8_t>(r[i] >> 8), static_cast<uint8_t>(g[i] >> 8),
+                                                     static_cast<uint8_t>(b[i] >> 8)};  // as libtiff
             if (bps == 2) out.palette.resize(16);
         } else if (bps == 1) {
             out.palette = invert ? std::vector<RgbColor>{{255, 255, 255}, {0, 0, 0}} : GreyPalette(2);
@@ -279,7 +280,7 @@ bool DecodeOwn(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) {
                     }
                 }
                 if (cmyk) {
-                    for (int c = 0; c < 3; ++c) s[c] = ((255 - s[c]) * (255 - s[3]) + 127) / 255;
+                    for (int c = 0; c < 3; ++c) s[c] = (255 - s[c]) * (255 - s[3]) / 255;  // as libtiff
                 }
                 dst[x * 3] = static_cast<uint8_t>(s[2]);
                 dst[x * 3 + 1] = static_cast<uint8_t>(s[1]);

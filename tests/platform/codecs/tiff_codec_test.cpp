@@ -115,7 +115,7 @@ TEST(TiffCodec, PagesAndTheLastPage) {
     vx::testing::TempDir dir;
     std::string list;
     for (int i = 0; i < 3; ++i) {
-        const std::string p = dir.file("p" + std::to_string(i) + ".tif");
+        const std::string p = dir.file(std::string(1, static_cast<char>('a' + i)) + ".tif");
         testing::WriteBytes(p, EncodeTiff(PatternRaster(5 + i, 4, 24), {}));
         list += " '" + p + "'";
     }

@@ -116,8 +116,9 @@ int ChooseGifFrame(int count) {
     return std::max<int>(1, static_cast<int>(std::nearbyint(count / 2.0)));
 }
 
-Raster DecodeGif(const uint8_t* data, size_t size) {
+Raster DecodeGif(const uint8_t* data, size_t size, int* frameCount) {
     const int count = GifFrameCount(data, size);
+    if (frameCount) *frameCount = count;
     if (count == 0) ThrowCorrupt(kGif, "no frames");
     const int wanted = ChooseGifFrame(count);
     Input in{data, size};

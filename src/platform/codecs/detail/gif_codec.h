@@ -20,7 +20,8 @@ int ChooseGifFrame(int count);
 // The chosen frame at its offsets on a picture of the screen size. A frame that covers the screen keeps its
 // palette; otherwise the picture is true colour on white. A single frame keeps its transparency: its
 // transparent pixels (and the uncovered area) carry the transparent colour, which the raster names.
-Raster DecodeGif(const uint8_t* data, size_t size);
+// frameCount, when given, receives the number of frames.
+Raster DecodeGif(const uint8_t* data, size_t size, int* frameCount = nullptr);
 
 std::vector<uint8_t> EncodeGif(const Raster& image);
 

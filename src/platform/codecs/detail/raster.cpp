@@ -69,7 +69,7 @@ void CheckSize(int64_t width, int64_t height, const char* format, uint64_t bytes
     if (width <= 0 || height <= 0) ThrowCorrupt(format, "invalid picture size");
     if (width > kMaxSide || height > kMaxSide) ThrowCorrupt(format, "picture too large");
     uint64_t pixels = 0;
-    if (!CheckedMul(static_cast<uint64_t>(width), static_cast<uint64_t>(height), pixels) || pixels > kMaxPixels)
+    if (!CheckedMul(static_cast<uint64_t>(width), static_cast<uint64_t>(height), pixels) || pixels > MaxPicturePixels())
         ThrowCorrupt(format, "picture too large");
     if (pixelsPerByte != 0) {
         uint64_t most = 0;

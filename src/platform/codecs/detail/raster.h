@@ -6,21 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/exception.h"
+#include "platform/graphics/dib_graphic.h"
 
 namespace vx::codecs {
 
-// A damaged or unsupported file. The glue rethrows it as the picture library's error.
-VX_DECLARE_EXCEPTION(ECodecError, Exception);
+// A damaged or unsupported file: the picture library's error.
+VX_DECLARE_EXCEPTION(ECodecError, EEnvisionError);
 
 struct RgbColor {
     uint8_t r = 0, g = 0, b = 0;
     bool operator==(const RgbColor&) const = default;
 };
 
-// Caps shared by every reader: no side above kMaxSide, no picture above kMaxPixels.
+// Caps shared by every reader: no side above kMaxSide, no picture above the container's MaxPicturePixels.
 constexpr int64_t kMaxSide = 1 << 18;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 
 struct Raster {
     int width = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "imaging/detail/resample_kernels.h"
 #include "imaging/envision_error.h"
@@ -76,30 +77,48 @@ TContributorList BuildContributors(int sourceSize, int destSize, TFilterFunction
     const float width = shrinking ? static_cast<float>(X(support) / scale) : support;
     const float fscale = shrinking ? static_cast<float>(X(1) / scale) : 1.0f;
 
+    // Columns are independent: they are built on the pool and joined in order.
+    struct Column {
+        std::vector<int32_t> index;
+        std::vector<float> weight;
+    };
+    std::vector<Column> columns(static_cast<size_t>(destSize));
+    parallel_for(
+        0, destSize,
+        [&](int64_t lo, int64_t hi) {
+            for (int64_t i = lo; i < hi; ++i) {
+                Column& column = columns[static_cast<size_t>(i)];
+                const float center = static_cast<float>(X(i) / scale);
+                const int64_t left = static_cast<int64_t>(std::floor(X(center) - width));
+                const int64_t right = static_cast<int64_t>(std::ceil(X(center) + width));
+                for (int64_t j = left; j <= right; ++j) {
+                    float weight;
+                    if (shrinking) {
+                        const float x = static_cast<float>((X(center) - j) / fscale);
+                        weight = static_cast<float>(X(filter(x)) / fscale);
+                    } else {
+                        weight = filter(static_cast<float>(X(center) - j));
+                    }
+                    if (weight == 0.0f) continue;
+                    int64_t n = j;
+                    if (j < 0) n = -j;
+                    else if (j >= sourceSize) n = 2 * int64_t(sourceSize) - j - 1;
+                    if (n < 0 || n >= sourceSize) weight = 0.0f;  // a tiny source: mirroring cannot reach inside
+                    column.index.push_back(static_cast<int32_t>(n));
+                    column.weight.push_back(weight);
+                }
+            }
+        },
+        64);
+
     TContributorList list;
     list.Offsets.reserve(static_cast<size_t>(destSize) + 1);
     list.Offsets.push_back(0);
     for (int i = 0; i < destSize; ++i) {
         Report(progress, progressBase + i, progressMax);
-        const float center = static_cast<float>(X(i) / scale);
-        const int64_t left = static_cast<int64_t>(std::floor(X(center) - width));
-        const int64_t right = static_cast<int64_t>(std::ceil(X(center) + width));
-        for (int64_t j = left; j <= right; ++j) {
-            float weight;
-            if (shrinking) {
-                const float x = static_cast<float>((X(center) - j) / fscale);
-                weight = static_cast<float>(X(filter(x)) / fscale);
-            } else {
-                weight = filter(static_cast<float>(X(center) - j));
-            }
-            if (weight == 0.0f) continue;
-            int64_t n = j;
-            if (j < 0) n = -j;
-            else if (j >= sourceSize) n = 2 * int64_t(sourceSize) - j - 1;
-            if (n < 0 || n >= sourceSize) weight = 0.0f;  // a tiny source: mirroring cannot reach inside
-            list.Index.push_back(static_cast<int32_t>(n));
-            list.Weight.push_back(weight);
-        }
+        const Column& column = columns[static_cast<size_t>(i)];
+        list.Index.insert(list.Index.end(), column.index.begin(), column.index.end());
+        list.Weight.insert(list.Weight.end(), column.weight.begin(), column.weight.end());
         list.Offsets.push_back(static_cast<int32_t>(list.Index.size()));
     }
     return list;
@@ -115,8 +134,9 @@ void ResampleBgr(const TBgrView& source, const TBgrView& dest, TFilterFunction f
     const PassFn horizontal = avx2 ? detail::HorizontalAvx2 : detail::HorizontalScalar;
     const PassFn vertical = avx2 ? detail::VerticalAvx2 : detail::VerticalScalar;
 
-    std::vector<uint8_t> workBits(static_cast<size_t>(dw) * 3 * static_cast<size_t>(sh));
-    const TBgrView work{workBits.data(), static_cast<ptrdiff_t>(dw) * 3, dw, sh};
+    // Every byte of the intermediate is written by the horizontal pass: no need to clear it.
+    const std::unique_ptr<uint8_t[]> workBits(new uint8_t[static_cast<size_t>(dw) * 3 * static_cast<size_t>(sh)]);
+    const TBgrView work{workBits.get(), static_cast<ptrdiff_t>(dw) * 3, dw, sh};
 
     {
         const detail::TPassList columns =

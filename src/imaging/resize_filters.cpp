@@ -49,7 +49,8 @@ float BSplineFilter(float x) {
 float Sinc(float x) {
     if (x == 0.0f) return 1.0f;
     const float px = static_cast<float>(X(x) * kPi);
-    return static_cast<float>(std::sin(X(px)) / X(px));
+    // The sine in double: the extended one reduces its argument the slow way and dominated the resize.
+    return static_cast<float>(std::sin(double(px)) / double(px));
 }
 
 float Lanczos3Filter(float x) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "imaging/detail/resample_kernels.h"
-#include "imaging/envision_error.h"
+#include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/parallel_for.h"
 
 namespace vx {

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "imaging/envision_error.h"
+#include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/parallel_for.h"
 #include "resample_reference.h"
 

@@ -62,12 +62,17 @@ void TAntiAliasTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& de
 // --- palette optimiser
 
 TLogPalette OptimizePalette(const TDibGraphic& picture, int colours, const std::function<void(int)>& progress) {
+    // Cells of 5 bits per channel count the pixels and sum their real colours, so a picture with few
+    // colours gets them exactly.
     std::vector<uint32_t> histogram(32768, 0);
+    std::vector<std::array<uint64_t, 3>> sums(32768, {0, 0, 0});
     const int h = picture.Height(), w = picture.Width();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = picture.PixelColor(x, y);
-            ++histogram[((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31)];
+            const uint32_t cell = ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31);
+            ++histogram[cell];
+            sums[cell][0] += (c >> 16) & 255, sums[cell][1] += (c >> 8) & 255, sums[cell][2] += c & 255;
         }
         if (progress) progress(static_cast<int>(int64_t(y) * 90 / std::max(1, h - 1)));
     }
@@ -111,10 +116,7 @@ TLogPalette OptimizePalette(const TDibGraphic& picture, int colours, const std::
     TLogPalette palette;
     for (const Box& box : boxes) {
         uint64_t r = 0, g = 0, b = 0;
-        for (uint16_t c : box.cells) {
-            const uint64_t n = histogram[c];
-            r += n * (channel(c, 0) * 255 / 31), g += n * (channel(c, 1) * 255 / 31), b += n * (channel(c, 2) * 255 / 31);
-        }
+        for (uint16_t c : box.cells) r += sums[c][0], g += sums[c][1], b += sums[c][2];
         palette.push_back(TPaletteEntry{uint8_t((r + box.count / 2) / box.count), uint8_t((g + box.count / 2) / box.count),
                                         uint8_t((b + box.count / 2) / box.count), 0});
     }

@@ -111,6 +111,14 @@ public:
         return *this;
     }
     template <class G, class S>
+    TClassBuilder& Var(const std::string& name, G get, S set) {
+        TPropInfo& p = Add(name, TTypeKind::tkVariant);
+        p.getVar = [get](const TObject& o) { return Variant(std::invoke(get, Self(o))); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setVar = [set](TObject& o, const Variant& v) { std::invoke(set, Self(o), v); };
+        return *this;
+    }
+    template <class G, class S>
     TClassBuilder& Method(const std::string& name, G get, S set) {
         TPropInfo& p = Add(name, TTypeKind::tkMethod);
         p.getMethod = [get](const TObject& o) { return TMethod(std::invoke(get, Self(o))); };

@@ -33,6 +33,7 @@ bool TPropInfo::HasSetter() const {
         case TTypeKind::tkWString: return static_cast<bool>(setStr);
         case TTypeKind::tkClass: return isStrings ? static_cast<bool>(setLines) : static_cast<bool>(setObj);
         case TTypeKind::tkMethod: return static_cast<bool>(setMethod);
+        case TTypeKind::tkVariant: return static_cast<bool>(setVar);
         default: return static_cast<bool>(setOrd);
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/variant.h"
 
 namespace vx {
 
@@ -94,6 +95,8 @@ struct TPropInfo {
     std::function<void(TObject&, TObject*)> setObj;
     std::function<std::vector<std::string>(const TObject&)> getLines;
     std::function<void(TObject&, const std::vector<std::string>&)> setLines;
+    std::function<Variant(const TObject&)> getVar;
+    std::function<void(TObject&, const Variant&)> setVar;
     std::function<TMethod(const TObject&)> getMethod;
     std::function<void(TObject&, const TMethod&)> setMethod;
 

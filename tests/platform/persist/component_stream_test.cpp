@@ -55,6 +55,7 @@ TEST(BinaryStream, ReadsEveryValueTagFromHandMadeBytes) {
     f.raw({1}).str("Label").raw({18, 1, 0, 0, 0, 0xAC, 0x20}).raw({0}).raw({0});  // vaWString U+20AC
     f.str("Buddy").raw({13});                                                 // vaNil
     f.str("Blob").raw({10, 3, 0, 0, 0, 1, 2, 3});                             // vaBinary via the hook
+    f.str("Extra").raw({0});                                                  // vaNull into a variant
     f.raw({0, 0});
 
     TSample s;
@@ -75,6 +76,7 @@ TEST(BinaryStream, ReadsEveryValueTagFromHandMadeBytes) {
     EXPECT_EQ(static_cast<TSampleItem*>(s.items.Items(1))->label, "\u20AC");
     EXPECT_EQ(s.buddy, nullptr);
     EXPECT_EQ(s.blob, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(s.extra.IsNull());
 }
 
 TEST(BinaryStream, WritesIntegersInTheirSmallestFormAndStringsLosslessly) {
@@ -97,6 +99,7 @@ TEST(BinaryStream, WritesIntegersInTheirSmallestFormAndStringsLosslessly) {
     expected.str("Inner.Ratio").raw({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     expected.str("Items").raw({14, 0});
     expected.str("Buddy").raw({13});
+    expected.str("Extra").raw({13});
     expected.raw({0, 0});
     EXPECT_EQ(bytes, expected.b);  // Name is not stored, Tag at its default and Hidden unstored are left out
 }
@@ -119,6 +122,7 @@ void Fill(TSample& s) {
     a->label = "first";
     s.items.Add();
     s.blob = {0, 255, 16};
+    s.extra = Variant::FromDateTime(2.25);
     s.hidden = 99;
 }
 
@@ -141,6 +145,7 @@ void ExpectSame(const TSample& a, const TSample& b) {
         EXPECT_EQ(static_cast<TSampleItem*>(a.items.Items(i))->label, static_cast<TSampleItem*>(b.items.Items(i))->label);
     }
     EXPECT_EQ(a.blob, b.blob);
+    EXPECT_TRUE(a.extra.Identical(b.extra));
 }
 
 TEST(BinaryStream, RoundTripsEveryKindAndReplacesCollectionItems) {

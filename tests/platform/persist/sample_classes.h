@@ -49,6 +49,7 @@ public:
     TSampleInner inner;
     TOwnedCollection items;
     TComponent* buddy = nullptr;
+    Variant extra;
     std::vector<uint8_t> blob;
     bool blobWritten = true;
     int hidden = 0;
@@ -75,6 +76,8 @@ public:
     TOwnedCollection* Items() const { return const_cast<TOwnedCollection*>(&items); }
     TComponent* Buddy() const { return buddy; }
     void SetBuddy(TComponent* v) { buddy = v; }
+    Variant Extra() const { return extra; }
+    void SetExtra(const Variant& v) { extra = v; }
     int Hidden() const { return hidden; }
     void SetHidden(int v) { hidden = v; }
 
@@ -115,6 +118,7 @@ inline const TClassInfo& TSample::StaticClass() {
             .Obj<TSampleInner>("Inner", &TSample::Inner, nullptr, true)
             .Obj<TOwnedCollection>("Items", &TSample::Items, nullptr, true)
             .Obj<TComponent>("Buddy", &TSample::Buddy, &TSample::SetBuddy, false)
+            .Var("Extra", &TSample::Extra, &TSample::SetExtra)
             .Int("Hidden", &TSample::Hidden, &TSample::SetHidden)
             .Stored(false)
             .Register();

@@ -123,7 +123,7 @@ private:
         Need(sizeof(T));
         return in_.ReadValue<T>();  // little-endian host, as the format is
     }
-    std::string ShortStr() { return detail::Windows1252ToUtf8(Bytes(Byte())); }
+    std::string ShortStr() { return Windows1252ToUtf8(Bytes(Byte())); }
     uint32_t Length() { return Fixed<uint32_t>(); }
     void Deeper(int depth) {
         if (depth > kMaxStreamDepth) throw EReadError("Invalid stream format: nesting too deep");
@@ -173,8 +173,8 @@ private:
             case TValueType::vaDouble:
             case TValueType::vaDate: v.number = Fixed<double>(); break;
             case TValueType::vaCurrency: v.number = static_cast<double>(Fixed<int64_t>()) / 10000.0; break;
-            case TValueType::vaString: v.text = detail::Windows1252ToUtf8(Bytes(Byte())); break;
-            case TValueType::vaLString: v.type = TValueType::vaString; v.text = detail::Windows1252ToUtf8(Bytes(Length())); break;
+            case TValueType::vaString: v.text = Windows1252ToUtf8(Bytes(Byte())); break;
+            case TValueType::vaLString: v.type = TValueType::vaString; v.text = Windows1252ToUtf8(Bytes(Length())); break;
             case TValueType::vaUTF8String: v.type = TValueType::vaString; v.text = Bytes(Length()); break;
             case TValueType::vaWString: {
                 int64_t units = Length();
@@ -236,7 +236,7 @@ private:
             if (c.flags & 2) c.childPos = Integer();
             b = Byte();
         }
-        c.className = detail::Windows1252ToUtf8(Bytes(b));
+        c.className = Windows1252ToUtf8(Bytes(b));
         c.name = ShortStr();
         if (c.className.empty()) throw EReadError("Invalid stream format: empty class name");
         c.props = Props(depth + 1);

@@ -148,7 +148,7 @@ private:
                     ++digits;
                 }
                 if (digits == 0) SyntaxError("invalid character code", line);
-                detail::AppendUtf8(text, code);
+                AppendUtf8(text, code);
             } else {
                 // A '+' joins string pieces across lines.
                 size_t save = pos_;

@@ -42,7 +42,7 @@ std::string TempFolderCache;
 
 }  // namespace
 
-TFileDate FileTimeToLocalDateTime(std::time_t fileTime) {
+TDateTime FileTimeToLocalDateTime(std::time_t fileTime) {
     std::tm local{};
     if (!::localtime_r(&fileTime, &local)) return 0;
     const int year = local.tm_year + 1900;
@@ -60,7 +60,7 @@ int64_t GetFileSizeByName(const std::string& fileName) {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool SetFileDateTime(const std::string& fileName, TFileDate dateTime) {
+bool SetFileDateTime(const std::string& fileName, TDateTime dateTime) {
     if (!std::isfinite(dateTime)) return false;
     const double seconds = std::floor((dateTime - kUnixEpochDays) * 86400.0 + 0.5);
     if (std::fabs(seconds) > 1e12) return false;
@@ -79,7 +79,7 @@ bool SetFileDateTime(const std::string& fileName, TFileDate dateTime) {
     return ok;
 }
 
-TFileDate GetFileDateTime(const std::string& fileName) {
+TDateTime GetFileDateTime(const std::string& fileName) {
     std::lock_guard guard(CommonLock());
     struct stat st {};
     if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0) return 0;

@@ -5,23 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/stream.h"
 
 namespace vx {
 
-// Days since 1899-12-30 in local time; the platform's date-time.
-using TFileDate = double;
 
 // A moment (seconds since 1970 UTC) as a local date-time at two-second resolution, like a DOS file date.
 // Moments outside the DOS range (1980 to 2107) give 0.
-TFileDate FileTimeToLocalDateTime(std::time_t fileTime);
+TDateTime FileTimeToLocalDateTime(std::time_t fileTime);
 
 // The file's size (64-bit); 0 when there is no such file, and for folders.
 int64_t GetFileSizeByName(const std::string& fileName);
 // Sets the last-write time from a local date-time (rounded down to an even second); false on any failure.
-bool SetFileDateTime(const std::string& fileName, TFileDate dateTime);
+bool SetFileDateTime(const std::string& fileName, TDateTime dateTime);
 // The last-write time as a local date-time at two-second resolution; 0 when missing or on any error.
-TFileDate GetFileDateTime(const std::string& fileName);
+TDateTime GetFileDateTime(const std::string& fileName);
 
 // A plain name: not empty, and its part before the extension holds no control character, no 127 and none
 // of " * / : < > ? \ |.

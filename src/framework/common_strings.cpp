@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "framework/common_lock.h"
+#include "platform/rtl/float_format.h"
 #include "platform/rtl/numeric.h"
+#include "platform/rtl/sysutils.h"
 
 namespace vx {
 
@@ -71,6 +73,68 @@ std::string ShortenString(const std::string& text, int length, bool keepStart, c
     const std::u32string s = ToU32(text);
     if (s.size() <= n) return text;
     return keepStart ? FromU32(s.substr(0, n)) + marker : marker + FromU32(s.substr(s.size() - n));
+}
+
+int SplitString(std::string_view text, std::string_view separator, TStringList& list) {
+    if (separator.empty()) {
+        list.Add(std::string(text));
+        return 1;
+    }
+    int added = 0;
+    size_t start = 0;
+    for (size_t hit; (hit = text.find(separator, start)) != std::string_view::npos; start = hit + separator.size()) {
+        list.Add(std::string(text.substr(start, hit - start)));
+        ++added;
+    }
+    if (start < text.size()) {
+        list.Add(std::string(text.substr(start)));
+        ++added;
+    }
+    return added;
+}
+
+std::string ReplaceByLists(const std::string& text, const TStringList* searchTexts, const TStringList* replacements) {
+    if (!searchTexts || !replacements) return text;
+    QString result = QString::fromStdString(text);
+    for (int i = 0; i < searchTexts->Count(); ++i) {
+        const QString search = QString::fromStdString(searchTexts->Get(i));
+        if (search.isEmpty()) continue;
+        const QString by = i < replacements->Count() ? QString::fromStdString(replacements->Get(i)) : QString();
+        result.replace(search, by, Qt::CaseInsensitive);
+    }
+    return result.toStdString();
+}
+
+bool IsNumber(const std::string& text, bool hexadecimal) {
+    std::lock_guard guard(CommonLock());
+    const std::string t = Trim(text);
+    if (t.empty() || t == "-") return false;
+    const size_t minus = t.find('-');
+    if (minus != std::string::npos && minus != 0) return false;
+    const char decimal = FormatSettings().DecimalSeparator;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') continue;
+        if (hexadecimal) {
+            if (c >= 'A' && c <= 'F') continue;
+        } else if (c == decimal || c == '-') {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount) {
+    std::lock_guard guard(CommonLock());
+    if (unit == 0) {
+        unit = byteCount > 1073741824 ? 4 : byteCount > 1048576 ? 3 : byteCount > 1024 ? 2 : 1;
+    }
+    static const double divisors[] = {1, 1, 1024, 1048576, 1073741824};
+    static const char* names[] = {"", "", "KB", "MB", "GB"};
+    const int u = unit >= 1 && unit <= 4 ? unit : 1;
+    std::string out = FormatFloat("#,##0.#", static_cast<double>(byteCount) / divisors[u]);
+    if (showUnit && names[u][0]) out += std::string(" ") + names[u];
+    return out;
 }
 
 size_t CodePointCount(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/string_list.h"
+
 namespace vx {
 
 // A new GUID in the 38-character braced form with upper-case digits: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
@@ -21,6 +23,21 @@ std::string PadString(const std::string& text, char32_t character, int length, b
 // The text unchanged when it has at most max(length, 1) characters; else its first (or last) that many
 // characters with the marker after (or before) them.
 std::string ShortenString(const std::string& text, int length, bool keepStart, const std::string& marker);
+
+// Appends each piece before a separator, then a non-empty rest; returns the number of pieces added.
+// An empty separator adds the whole text.
+int SplitString(std::string_view text, std::string_view separator, TStringList& list);
+
+// For each search text in order, every occurrence ignoring case replaced by the replacement of the same
+// index, or removed when there is none. Nothing happens when either list is missing.
+std::string ReplaceByLists(const std::string& text, const TStringList* searchTexts, const TStringList* replacements);
+
+// Decimal: digits, the process's decimal separator and "-" (a first "-" only at the start); hexadecimal:
+// digits and A to F. Blanks around are ignored; "" and "-" are not numbers.
+bool IsNumber(const std::string& text, bool hexadecimal);
+
+// Unit 0 chooses GB, MB, KB or bytes by size; 1 bytes, 2 KB, 3 MB, 4 GB. "#,##0.#" with the unit's name.
+std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount);
 
 // Number of characters (code points) of a UTF-8 text.
 size_t CodePointCount(std::string_view text);

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 double f;
                 if (TryStrToFloat(text, f)) Check(StrToFloat(FloatToStrF(f, ffGeneral, 17, 0)) == f);
                 int64_t i;
-                if (TryStrToInt64(text, i) && text.find_first_of("$xX") == std::string::npos) Check(StrToInt64(IntToStr(i)) == i);
+                if (TryStrToInt64(text, i) && text.find_first_of("$xX") == std::string::npos)
+                    Check(StrToInt64(IntToStr(i)) == i);
                 break;
             }
             case 2: {
@@ -70,11 +71,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 5: {
                 const Variant v(text);
-                try { (void)v.AsInt64(); } catch (const EVariantError&) {}
-                try { (void)v.AsDouble(); } catch (const EVariantError&) {}
-                try { (void)v.AsDateTime(); } catch (const EVariantError&) {}
-                try { (void)v.AsBoolean(); } catch (const EVariantError&) {}
-                try { (void)VarCompareValue(v, Variant(2)); } catch (const EVariantError&) {}
+                try {
+                    (void)v.AsInt64();
+                } catch (const EVariantError&) {
+                }
+                try {
+                    (void)v.AsDouble();
+                } catch (const EVariantError&) {
+                }
+                try {
+                    (void)v.AsDateTime();
+                } catch (const EVariantError&) {
+                }
+                try {
+                    (void)v.AsBoolean();
+                } catch (const EVariantError&) {
+                }
+                try {
+                    (void)VarCompareValue(v, Variant(2));
+                } catch (const EVariantError&) {
+                }
                 (void)(v == Variant::FromDateTime(1));
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/sysutils.h"
@@ -401,6 +402,15 @@ bool operator<=(const Variant& a, const Variant& b) {
 }
 bool operator>=(const Variant& a, const Variant& b) {
     return VarCompareValue(a, b) != vrLessThan;
+}
+
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << VarTypeName(v.Type());
+    if (v.IsEmptyOrNull()) return;
+    if (v.IsString())
+        *os << "(\"" << v.StringRef() << "\")";
+    else
+        *os << "(" << v.AsString(InvariantFormatSettings()) << ")";
 }
 
 }  // namespace vx

@@ -216,3 +216,16 @@ TEST(Variant, EqualityNeverRaisesButOrderDoes) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Variant, PrintsKindAndValueInTestOutput) {
+    EXPECT_EQ(::testing::PrintToString(Variant(2)), "Integer(2)");
+    EXPECT_EQ(::testing::PrintToString(Variant("2")), "String(\"2\")");
+    EXPECT_EQ(::testing::PrintToString(Variant::Null()), "Null");
+    EXPECT_EQ(::testing::PrintToString(Variant(2.5)), "Double(2.5)");
+}
+
+}  // namespace
+}  // namespace vx

@@ -328,6 +328,15 @@ TVariantRelationship Order(T a, T b) {
     return a < b ? vrLessThan : (b < a ? vrGreaterThan : vrEqual);
 }
 
+// NaN is never equal to a number: it sorts before every number and equals only NaN.
+TVariantRelationship Order(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        if (std::isnan(a) && std::isnan(b)) return vrEqual;
+        return std::isnan(a) ? vrLessThan : vrGreaterThan;
+    }
+    return a < b ? vrLessThan : (b < a ? vrGreaterThan : vrEqual);
+}
+
 // The empty value read as the other side's kind.
 Variant ZeroLike(const Variant& other) {
     if (other.IsString()) return Variant("");

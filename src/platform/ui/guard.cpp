@@ -1,6 +1,7 @@
 #include "platform/ui/guard.h"
 
 #include <QMessageBox>
+#include <QThread>
 #include <QWidget>
 #include <cstdio>
 #include <mutex>
@@ -21,11 +22,20 @@ TErrorReporter& Reporter() {
     return reporter;
 }
 
+// True while the guard's box is open: an error raised meanwhile (a paint handler that fails again as the
+// box uncovers it) goes to the standard error stream, so one fault cannot stack boxes without end.
+bool g_boxOpen = false;
+
 void ShowErrorBox(const std::string& message) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || g_boxOpen ||
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return;
     }
+    g_boxOpen = true;
+    struct Reset {
+        ~Reset() { g_boxOpen = false; }
+    } reset;
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), QString::fromStdString(message),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("ErrorBox");

@@ -107,6 +107,7 @@ TEST(GuardBox, TheDefaultReporterShowsAnErrorBox) {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    bool nestedFinished = false, nestedSameBox = false;
     // Close the box from inside its own event loop once it is up.
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [&] {
@@ -115,6 +116,9 @@ TEST(GuardBox, TheDefaultReporterShowsAnErrorBox) {
             text = box->text();
             icon = box->icon();
             buttons = static_cast<int>(box->buttons().size());
+            // A second failure while the box is up opens no second box.
+            nestedFinished = !Guarded([] { throw Exception("again"); });
+            nestedSameBox = QApplication::activeModalWidget() == box;
             box->accept();
         }
     });
@@ -125,6 +129,8 @@ TEST(GuardBox, TheDefaultReporterShowsAnErrorBox) {
     EXPECT_EQ(text.toStdString(), "Cannot save the picture.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(nestedFinished);
+    EXPECT_TRUE(nestedSameBox);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ bool Sleepy() { return State().SleepyFlag; }
 int NotifyKind() { return State().Notify; }
 
 void InitLanguage() {
+    IgnoreClassProperty("QWidget", "whatsThis");  // the help keyword of every control
     std::string language = VarToStr(ReadRegistryValue("", "Language", Variant("")));
     if (!IsLanguageCode(language)) {
         const std::vector<std::string> installed = InstalledLanguages();

@@ -21,14 +21,10 @@ namespace vx {
 
 namespace {
 
-std::mutex ignoreLock;
-std::vector<std::pair<std::string, std::string>> ignored;
-
 bool Ignored(const QObject* object, const char* property) {
-    std::lock_guard guard(ignoreLock);
-    for (const auto& [cls, prop] : ignored)
-        if (prop == property && object->inherits(cls.c_str())) return true;
-    return false;
+    std::vector<std::string> classes;
+    for (const QMetaObject* m = object->metaObject(); m; m = m->superClass()) classes.emplace_back(m->className());
+    return IsClassPropertyIgnored(classes, property);
 }
 
 QString Tr(const QString& source) { return QString::fromStdString(_(source.toStdString())); }
@@ -98,11 +94,6 @@ void TranslateObject(QObject* o) {
 
 void TranslateComponent(QObject* component, const std::string& /*domain*/) {
     if (component) TranslateObject(component);
-}
-
-void IgnoreClassProperty(const std::string& className, const std::string& propertyName) {
-    std::lock_guard guard(ignoreLock);
-    ignored.emplace_back(className, propertyName);
 }
 
 }  // namespace vx

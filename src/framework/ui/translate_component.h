@@ -5,10 +5,11 @@
 #include <QObject>
 #include <string>
 
+#include "framework/translation.h"
+
 namespace vx {
 
+// Properties excluded with IgnoreClassProperty (translation.h) are left alone.
 void TranslateComponent(QObject* component, const std::string& domain = "default");
-// Excludes a property (by Qt property name) of a class (by Qt class name) and its descendants.
-void IgnoreClassProperty(const std::string& className, const std::string& propertyName);
 
 }  // namespace vx

@@ -21,7 +21,7 @@ std::string SortKeyPart(const TOMProp* prop, const TObject* obj) {
             return key;
         }
         case TTypeKind::tkEnumeration:
-            if (prop->TypeCode == ptcBoolean) {
+            if (prop->IsBoolean()) {  // code 21, or a property of the Boolean type
                 Variant v = GetPropVariant(prop, obj);
                 return VarToStr(v) == "True" ? "0" : "1";
             }

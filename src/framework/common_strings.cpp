@@ -137,13 +137,6 @@ std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount) {
     return out;
 }
 
-size_t CodePointCount(std::string_view text) {
-    size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void THeapStatus::mark() { marked_ = AllocatedBytes(); }
 int64_t THeapStatus::getB() const { return AllocatedBytes() - marked_; }
 int64_t THeapStatus::getKb() const { return Round(static_cast<double>(getB()) / 1024.0); }

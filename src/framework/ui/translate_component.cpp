@@ -29,12 +29,13 @@ bool Ignored(const QObject* object, const char* property) {
 
 QString Tr(const QString& source) { return QString::fromStdString(_(source.toStdString())); }
 
-// The text kept under "vxSource.<name>", taken from the object the first time it is translated.
-QString SourceOf(QObject* o, const char* name, const QString& current) {
+// The source kept under "vxSource.<name>", taken from the object the first time it is translated.
+template <class T>
+T SourceOf(QObject* o, const char* name, const T& current) {
     const QByteArray key = QByteArray("vxSource.") + name;
     const QVariant kept = o->property(key.constData());
-    if (kept.isValid()) return kept.toString();
-    o->setProperty(key.constData(), current);
+    if (kept.isValid()) return qvariant_cast<T>(kept);
+    o->setProperty(key.constData(), QVariant::fromValue(current));
     return current;
 }
 
@@ -51,30 +52,22 @@ void TranslateProperty(QObject* o, const char* property) {
     if (!source.isEmpty()) o->setProperty(property, Tr(source));
 }
 
-QStringList SourceItems(QObject* o, const char* name, const QStringList& current) {
-    const QByteArray key = QByteArray("vxSource.") + name;
-    const QVariant kept = o->property(key.constData());
-    if (kept.isValid()) return kept.toStringList();
-    o->setProperty(key.constData(), current);
-    return current;
-}
-
 void TranslateItems(QObject* o) {
     if (Ignored(o, "items")) return;
     if (auto* combo = qobject_cast<QComboBox*>(o)) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
-        const QStringList source = SourceItems(o, "items", current);
+        const QStringList source = SourceOf(o, "items", current);
         for (int i = 0; i < combo->count() && i < source.size(); ++i) combo->setItemText(i, Tr(source[i]));
     } else if (auto* list = qobject_cast<QListWidget*>(o)) {
         QStringList current;
         for (int i = 0; i < list->count(); ++i) current << list->item(i)->text();
-        const QStringList source = SourceItems(o, "items", current);
+        const QStringList source = SourceOf(o, "items", current);
         for (int i = 0; i < list->count() && i < source.size(); ++i) list->item(i)->setText(Tr(source[i]));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
         QStringList current;
         for (int i = 0; i < tabs->count(); ++i) current << tabs->tabText(i);
-        const QStringList source = SourceItems(o, "items", current);
+        const QStringList source = SourceOf(o, "items", current);
         for (int i = 0; i < tabs->count() && i < source.size(); ++i) tabs->setTabText(i, Tr(source[i]));
     }
 }

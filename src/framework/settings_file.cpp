@@ -406,17 +406,23 @@ void TSettingsFile::Reload() {
         tree_ = TSettingsTree();
         stamp_ = Stamp();
         loaded_ = true;
+        incomplete_ = false;
         return;
     }
     if (loaded_ && now == stamp_) return;
     std::string text;
+    incomplete_ = false;
     try {
         TFileStream file(fileName_, FileMode::OpenRead);
-        const int64_t size = std::min<int64_t>(file.Size(), kMaxSettingsFileSize);
-        text.resize(static_cast<size_t>(size));
-        text.resize(static_cast<size_t>(std::max<int64_t>(0, file.Read(text.data(), size))));
+        const int64_t size = file.Size();
+        incomplete_ = size > kMaxSettingsFileSize;
+        text.resize(static_cast<size_t>(std::min<int64_t>(size, kMaxSettingsFileSize)));
+        const int64_t got = file.Read(text.data(), static_cast<int64_t>(text.size()));
+        incomplete_ = incomplete_ || got != static_cast<int64_t>(text.size());
+        text.resize(static_cast<size_t>(std::max<int64_t>(0, got)));
     } catch (const Exception&) {
-        text.clear();  // unreadable: no keys
+        text.clear();  // unreadable: no keys for reading
+        incomplete_ = true;
     }
     tree_ = TSettingsTree::Parse(text);
     stamp_ = now;
@@ -448,6 +454,8 @@ bool TSettingsFile::Update(const std::function<void(TSettingsTree&)>& change) {
         loaded_ = false;  // what another program wrote since our last look must not be lost
         try {
             Reload();
+            // A file that could not be read whole is never replaced: that would lose what it holds.
+            if (incomplete_) throw EReadError("Settings file unreadable");
             TSettingsTree changed = tree_;
             change(changed);
             const std::string text = changed.Serialize();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +176,28 @@ TEST(SettingsFile, TwoProcessesWritingAtOnceLoseNoWrite) {
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->Values.size(), static_cast<size_t>(kWrites));
     }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(SettingsFile, AFileNotReadWholeIsNeverOverwritten) {
+    testing::TempDir dir;
+    const std::string name = dir.file("settings.conf");
+    TSettingsFile file(name);
+    ASSERT_TRUE(file.Update([](TSettingsTree& t) { t.CreateKey("K").SetValue(TRegValue::Integer("keep", 1)); }));
+    const int64_t huge = int64_t(17) << 20;  // beyond what a settings file may be: only its start is read
+    {
+        TFileStream stream(name, FileMode::OpenReadWrite);
+        stream.SetSize(huge);
+    }
+    TSettingsFile other(name);
+    EXPECT_NE(other.Snapshot().FindKey("K"), nullptr);
+    EXPECT_FALSE(other.Update([](TSettingsTree& t) { t.CreateKey("K").SetValue(TRegValue::Integer("new", 2)); }));
+    EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(huge));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The settings file is user-editable text: parsing must never crash, and what it keeps must survive a
 // write and a second read unchanged.
+#include "framework/settings_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "framework/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

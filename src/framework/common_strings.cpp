@@ -16,8 +16,12 @@ namespace vx {
 
 namespace {
 
-std::u32string ToU32(const std::string& s) { return QString::fromStdString(s).toStdU32String(); }
-std::string FromU32(const std::u32string& s) { return QString::fromStdU32String(s).toStdString(); }
+std::u32string ToU32(const std::string& s) {
+    return QString::fromStdString(s).toStdU32String();
+}
+std::string FromU32(const std::u32string& s) {
+    return QString::fromStdU32String(s).toStdString();
+}
 
 int64_t AllocatedBytes() {
     const struct mallinfo2 info = ::mallinfo2();
@@ -137,9 +141,17 @@ std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount) {
     return out;
 }
 
-void THeapStatus::mark() { marked_ = AllocatedBytes(); }
-int64_t THeapStatus::getB() const { return AllocatedBytes() - marked_; }
-int64_t THeapStatus::getKb() const { return Round(static_cast<double>(getB()) / 1024.0); }
-int64_t THeapStatus::getMb() const { return Round(static_cast<double>(getB()) / 1048576.0); }
+void THeapStatus::mark() {
+    marked_ = AllocatedBytes();
+}
+int64_t THeapStatus::getB() const {
+    return AllocatedBytes() - marked_;
+}
+int64_t THeapStatus::getKb() const {
+    return Round(static_cast<double>(getB()) / 1024.0);
+}
+int64_t THeapStatus::getMb() const {
+    return Round(static_cast<double>(getB()) / 1048576.0);
+}
 
 }  // namespace vx

@@ -80,10 +80,10 @@ std::string ProgramFile() {
 }
 
 void LoadBitmaps(PublicState& s) {
-    static const char* const kNames[] = {"RESOURCEFILE", "FOLDER", "FOLDERUP", "SELECTED", "UNSELECTED",
-                                         "CATALOG", "RATINGSTAR_0", "RATINGSTAR_1", "RATINGSTAR_2",
-                                         "RATINGSTAR_3", "RATINGSTAR_4", "RATINGSTAR_5", "MENUBUMP", "PEN",
-                                         "LOCK", "CHECK", "SPEAKER", "PREVIEW", "VERSION", "OFFLINE", "ONLINE"};
+    static const char* const kNames[] = {
+        "RESOURCEFILE", "FOLDER",       "FOLDERUP",     "SELECTED",     "UNSELECTED",   "CATALOG",  "RATINGSTAR_0",
+        "RATINGSTAR_1", "RATINGSTAR_2", "RATINGSTAR_3", "RATINGSTAR_4", "RATINGSTAR_5", "MENUBUMP", "PEN",
+        "LOCK",         "CHECK",        "SPEAKER",      "PREVIEW",      "VERSION",      "OFFLINE",  "ONLINE"};
     for (const char* name : kNames) {
         auto bitmap = std::make_unique<TPngGraphic>();
         TMemoryStream stream(ResourceBytes(name));
@@ -106,18 +106,42 @@ std::recursive_mutex& UnitInitLock() {
     return *lock;
 }
 
-TStringList& GraphicExtensions() { return State().Extensions; }
-std::string AppVersion() { return State().Version; }
-int TimeZoneOffset() { return State().TimeZone; }
-int CatalogThumbStorageLevel() { return State().ThumbStorageLevel; }
-std::string CatalogDir() { return State().Catalog; }
-bool UseVolumeCache() { return State().VolumeCache; }
-bool ShowTips() { return State().Tips; }
-void SetShowTips(bool show) { State().Tips = show; }
-const std::vector<std::string>& ComparisonNames() { return State().Comparisons; }
-bool PublicInitialized() { return State().Initialized; }
-bool Sleepy() { return State().SleepyFlag; }
-int NotifyKind() { return State().Notify; }
+TStringList& GraphicExtensions() {
+    return State().Extensions;
+}
+std::string AppVersion() {
+    return State().Version;
+}
+int TimeZoneOffset() {
+    return State().TimeZone;
+}
+int CatalogThumbStorageLevel() {
+    return State().ThumbStorageLevel;
+}
+std::string CatalogDir() {
+    return State().Catalog;
+}
+bool UseVolumeCache() {
+    return State().VolumeCache;
+}
+bool ShowTips() {
+    return State().Tips;
+}
+void SetShowTips(bool show) {
+    State().Tips = show;
+}
+const std::vector<std::string>& ComparisonNames() {
+    return State().Comparisons;
+}
+bool PublicInitialized() {
+    return State().Initialized;
+}
+bool Sleepy() {
+    return State().SleepyFlag;
+}
+int NotifyKind() {
+    return State().Notify;
+}
 
 void InitLanguage() {
     IgnoreClassProperty("QWidget", "whatsThis");  // the help keyword of every control
@@ -150,8 +174,7 @@ void BuildGraphicExtList() {
     }
 }
 
-void GetFileVersion(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release,
-                    uint16_t& build) {
+void GetFileVersion(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build) {
     uint16_t v[4] = {0, 0, 0, 0};
     std::error_code ec;
     const std::string self = ProgramFile();
@@ -171,7 +194,9 @@ std::string GetAppVersion() {
     return FormatVersion(v[0], v[1], v[2], v[3]);
 }
 
-bool ResourceExists(const std::string& name) { return !ResourcePath(name).isEmpty(); }
+bool ResourceExists(const std::string& name) {
+    return !ResourcePath(name).isEmpty();
+}
 
 void LoadResourceToStream(const std::string& name, const std::string& /*type*/, TStream* stream) {
     if (!stream || !ResourceExists(name)) return;
@@ -216,9 +241,9 @@ void InitPublic() {
     SetApplicationKey("QVB");
     InitLanguage();
     s.Comparisons.clear();
-    for (const char* name : {"Equals", "Not Equals", "Contains", "Does Not Contain", "Starts With",
-                             "Does Not Start With", "Ends With", "Dos Not End With", "Greater Than", "Smaller Than",
-                             "Greater Than Or Equals", "Smaller Than Or Equals"})
+    for (const char* name :
+         {"Equals", "Not Equals", "Contains", "Does Not Contain", "Starts With", "Does Not Start With", "Ends With",
+          "Dos Not End With", "Greater Than", "Smaller Than", "Greater Than Or Equals", "Smaller Than Or Equals"})
         s.Comparisons.push_back(_(name));
     s.ThumbStorageLevel = ReadRegistryValue("Catalog", "CatalogThumbStorageLevel", Variant(3)).AsInteger();
     BuildGraphicExtList();

@@ -46,8 +46,7 @@ bool Sleepy();
 int NotifyKind();
 
 // Four 16-bit numbers; all 0 for a file without a version (every file but the program here).
-void GetFileVersion(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release,
-                    uint16_t& build);
+void GetFileVersion(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build);
 // "major.minor.release", with ".build" only when build is not 0.
 std::string GetAppVersion();
 std::string FormatVersion(uint16_t major, uint16_t minor, uint16_t release, uint16_t build);

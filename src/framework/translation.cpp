@@ -115,8 +115,8 @@ void IgnoreClassProperty(const std::string& className, const std::string& proper
 bool IsClassPropertyIgnored(const std::vector<std::string>& classAndAncestors, const std::string& propertyName) {
     std::lock_guard guard(ignoreLock);
     for (const auto& [cls, prop] : IgnoredProperties())
-        if (prop == propertyName && std::find(classAndAncestors.begin(), classAndAncestors.end(), cls) !=
-                                        classAndAncestors.end())
+        if (prop == propertyName &&
+            std::find(classAndAncestors.begin(), classAndAncestors.end(), cls) != classAndAncestors.end())
             return true;
     return false;
 }

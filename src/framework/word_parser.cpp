@@ -9,7 +9,9 @@ namespace vx {
 
 namespace {
 
-std::u32string U32(const std::string& s) { return QString::fromStdString(s).toStdU32String(); }
+std::u32string U32(const std::string& s) {
+    return QString::fromStdString(s).toStdU32String();
+}
 
 std::vector<std::u32string> CharList(const TStringList& list) {
     std::vector<std::u32string> out;
@@ -83,7 +85,9 @@ TWordBlock* TWordParser::AddSearchBlock(const std::string& startChar, const std:
     return block;
 }
 
-void TWordParser::AddSkipChar(const std::string& character) { SkipChars.Add(character); }
+void TWordParser::AddSkipChar(const std::string& character) {
+    SkipChars.Add(character);
+}
 
 void TWordParser::ParseHTML(const std::string& text, TStringList* output) {
     Separators.Clear();

@@ -46,11 +46,8 @@ TEST(InitLanguage, FirstStartChoosesAndStoresTheLanguage) {
         const char* Expected;
     };
     const Case cases[] = {
-        {{}, nullptr, "en"},
-        {{"de"}, nullptr, "de"},
-        {{"de", "fr"}, nullptr, "en"},
-        {{"de", "fr"}, "fr", "fr"},
-        {{"de"}, "../../etc", "de"},  // only a language code is accepted
+        {{}, nullptr, "en"},        {{"de"}, nullptr, "de"},     {{"de", "fr"}, nullptr, "en"},
+        {{"de", "fr"}, "fr", "fr"}, {{"de"}, "../../etc", "de"},  // only a language code is accepted
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(locale);

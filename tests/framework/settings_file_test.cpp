@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/rtl/stream.h"
 #include "testing/temp_dir.h"
@@ -109,7 +109,10 @@ TEST(SettingsFile, ConfigFolderHonoursXdgConfigHome) {
     EXPECT_EQ(DefaultSettingsFileName(), dir.file("Vendrix/settings.conf"));
     setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as the XDG rules say
     EXPECT_NE(DefaultSettingsFileName().find("/.config/Vendrix/"), std::string::npos);
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsFile, UpdateCreatesAPrivateFolderAndSeesOtherWriters) {
@@ -158,8 +161,8 @@ TEST(SettingsFile, TwoProcessesWritingAtOnceLoseNoWrite) {
             bool ok = true;
             for (int i = 0; i < kWrites; ++i) {
                 ok = file.Update([&](TSettingsTree& t) {
-                    t.CreateKey("Software\\P" + std::to_string(p)).SetValue(
-                        TRegValue::Integer("v" + std::to_string(i), static_cast<uint32_t>(i)));
+                    t.CreateKey("Software\\P" + std::to_string(p))
+                        .SetValue(TRegValue::Integer("v" + std::to_string(i), static_cast<uint32_t>(i)));
                 }) && ok;
             }
             ::_exit(ok ? 0 : 1);

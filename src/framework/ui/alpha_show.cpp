@@ -14,11 +14,19 @@ std::atomic<bool> useAlpha{false};
 
 }  // namespace
 
-TAlphaSpeedEntry AlphaSpeed(TAlphaSpeed speed) { return kSpeeds[speed]; }
-bool UseAlpha() { return useAlpha; }
-void SetUseAlpha(bool use) { useAlpha = use; }
+TAlphaSpeedEntry AlphaSpeed(TAlphaSpeed speed) {
+    return kSpeeds[speed];
+}
+bool UseAlpha() {
+    return useAlpha;
+}
+void SetUseAlpha(bool use) {
+    useAlpha = use;
+}
 
-void InitAlphaShowUnit() { useAlpha = ReadRegistryValue("", "UseAlpha", Variant(true)).AsBoolean(); }
+void InitAlphaShowUnit() {
+    useAlpha = ReadRegistryValue("", "UseAlpha", Variant(true)).AsBoolean();
+}
 
 TAlphaShow::TAlphaShow(QWidget* owner) : QObject(owner) {
     timer_.OnTimer = [this] { Tick(); };
@@ -30,7 +38,9 @@ TAlphaShow::TAlphaShow(QWidget* owner) : QObject(owner) {
     }
 }
 
-TAlphaShow::~TAlphaShow() { timer_.SetEnabled(false); }
+TAlphaShow::~TAlphaShow() {
+    timer_.SetEnabled(false);
+}
 
 void TAlphaShow::SetSpeedSetting(TAlphaSpeed speed) {
     speed_ = speed;
@@ -63,8 +73,10 @@ void TAlphaShow::Tick() {
 
 bool TAlphaShow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_) {
-        if (event->type() == QEvent::Show) Start(false);
-        else if (event->type() == QEvent::Hide) timer_.SetEnabled(false);
+        if (event->type() == QEvent::Show)
+            Start(false);
+        else if (event->type() == QEvent::Hide)
+            timer_.SetEnabled(false);
     }
     return QObject::eventFilter(watched, event);
 }

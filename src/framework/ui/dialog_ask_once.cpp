@@ -50,7 +50,9 @@ TdlgAskOnce::TdlgAskOnce(QWidget* parent) : QDialog(parent), okResult_(mrOk), ca
     TranslateComponent(this);
 }
 
-TdlgAskOnce::~TdlgAskOnce() { WriteRegistryValue("AskOnce", "ZQ" + key_, Variant(cbAskAgain->isChecked())); }
+TdlgAskOnce::~TdlgAskOnce() {
+    WriteRegistryValue("AskOnce", "ZQ" + key_, Variant(cbAskAgain->isChecked()));
+}
 
 void TdlgAskOnce::SetMessageText(const std::string& text) {
     lblSay->setText(QStringLiteral("<p align=\"center\">") + HtmlEscape(text) + QStringLiteral("</p>"));
@@ -61,7 +63,9 @@ void TdlgAskOnce::SetQuestionKey(const std::string& key) {
     cbAskAgain->setChecked(ReadRegistryValue("AskOnce", "ZQ" + key, Variant(false)).AsBoolean());
 }
 
-bool TdlgAskOnce::GetDontShowAgain() const { return cbAskAgain->isChecked(); }
+bool TdlgAskOnce::GetDontShowAgain() const {
+    return cbAskAgain->isChecked();
+}
 
 void TdlgAskOnce::SetButtons(const QString& okCaption, int okResult, const QString& cancelCaption, int cancelResult) {
     pbOk->setText(okCaption);

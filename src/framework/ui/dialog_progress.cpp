@@ -54,22 +54,32 @@ void TdlgProgress::SetProgressText(const std::string& html) {
     Refresh();
 }
 
-std::string TdlgProgress::ProgressText() const { return lblInfo->text().toStdString(); }
+std::string TdlgProgress::ProgressText() const {
+    return lblInfo->text().toStdString();
+}
 
-void TdlgProgress::SetMax(int max) { pbProgress->setMaximum(max); }
-int TdlgProgress::Max() const { return pbProgress->maximum(); }
+void TdlgProgress::SetMax(int max) {
+    pbProgress->setMaximum(max);
+}
+int TdlgProgress::Max() const {
+    return pbProgress->maximum();
+}
 
 void TdlgProgress::SetPos(int pos) {
     pbProgress->setValue(pos);
     Refresh();
 }
 
-int TdlgProgress::Pos() const { return pbProgress->value(); }
+int TdlgProgress::Pos() const {
+    return pbProgress->value();
+}
 
 void TdlgProgress::AskCancel() {
     if (MessageDlg(_("Are you sure you want to cancel?"), mtConfirmation, {mbYes, mbNo}) == mrYes) Cancel = true;
 }
 
-void TdlgProgress::reject() { AskCancel(); }
+void TdlgProgress::reject() {
+    AskCancel();
+}
 
 }  // namespace vx

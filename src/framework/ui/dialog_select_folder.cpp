@@ -98,12 +98,14 @@ std::string TdlgSelectFolder::GetFolder() const {
     return current.isValid() ? model_->filePath(current).toStdString() : std::string();
 }
 
-void TdlgSelectFolder::SetQuestion(const std::string& question) { lblQuestion->setText(QString::fromStdString(question)); }
+void TdlgSelectFolder::SetQuestion(const std::string& question) {
+    lblQuestion->setText(QString::fromStdString(question));
+}
 
 void TdlgSelectFolder::SetRoot(const std::string& root) {
     std::error_code ec;
     const QString path = root == "rfDesktop" || !std::filesystem::is_directory(root, ec) ? QDir::rootPath()
-                                                                                            : QString::fromStdString(root);
+                                                                                         : QString::fromStdString(root);
     tvFolders->setRootIndex(model_->index(path));
 }
 
@@ -116,7 +118,9 @@ void TdlgSelectFolder::SetFolder(const std::string& folder) {
     tvFolders->scrollTo(index);
 }
 
-void TdlgSelectFolder::SetAllowCreate(bool allow) { pnlCreateFolder->setVisible(allow); }
+void TdlgSelectFolder::SetAllowCreate(bool allow) {
+    pnlCreateFolder->setVisible(allow);
+}
 
 void TdlgSelectFolder::SelectionChanged() {
     QString path = QString::fromStdString(GetFolder());

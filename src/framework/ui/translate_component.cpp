@@ -27,7 +27,9 @@ bool Ignored(const QObject* object, const char* property) {
     return IsClassPropertyIgnored(classes, property);
 }
 
-QString Tr(const QString& source) { return QString::fromStdString(_(source.toStdString())); }
+QString Tr(const QString& source) {
+    return QString::fromStdString(_(source.toStdString()));
+}
 
 // The source kept under "vxSource.<name>", taken from the object the first time it is translated.
 template <class T>
@@ -42,9 +44,8 @@ T SourceOf(QObject* o, const char* name, const T& current) {
 void TranslateProperty(QObject* o, const char* property) {
     if (Ignored(o, property)) return;
     // What the user types is not a form text.
-    if (std::strcmp(property, "text") == 0 &&
-        (o->inherits("QLineEdit") || o->inherits("QAbstractSpinBox") || o->inherits("QTextEdit") ||
-         o->inherits("QPlainTextEdit")))
+    if (std::strcmp(property, "text") == 0 && (o->inherits("QLineEdit") || o->inherits("QAbstractSpinBox") ||
+                                               o->inherits("QTextEdit") || o->inherits("QPlainTextEdit")))
         return;
     const QVariant value = o->property(property);
     if (!value.isValid() || value.typeId() != QMetaType::QString) return;
@@ -73,7 +74,7 @@ void TranslateItems(QObject* o) {
 }
 
 void TranslateObject(QObject* o) {
-    static const char* const kProperties[] = {"windowTitle", "text", "toolTip", "statusTip", "title",
+    static const char* const kProperties[] = {"windowTitle",     "text",    "toolTip", "statusTip", "title",
                                               "placeholderText", "iconText"};
     for (const char* p : kProperties) TranslateProperty(o, p);
     TranslateItems(o);

@@ -23,7 +23,11 @@ int TScriptedUIServices::ExecModal(QDialog& dialog) {
     return step(dialog);
 }
 
-IUIServices& UIServices() { return installed ? *installed : qtServices; }
-void SetUIServices(IUIServices* services) { installed = services; }
+IUIServices& UIServices() {
+    return installed ? *installed : qtServices;
+}
+void SetUIServices(IUIServices* services) {
+    installed = services;
+}
 
 }  // namespace vx

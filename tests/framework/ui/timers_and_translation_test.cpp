@@ -124,8 +124,12 @@ TEST(TranslateComponent, TranslatesFromTheSourceTextOnEverySwitch) {
     testing::SettingsSandbox sandbox;
     testing::TempDir dir;
     const auto locale = dir.path() / "locale";
-    testing::WriteCatalogue(locale, "de", {{"Info", "Hinweis"}, {"OK", "Gut"}, {"do not show this again",
-                                            "nicht mehr anzeigen"}, {"Small", "Klein"}, {"Tip", "Tipp"}});
+    testing::WriteCatalogue(locale, "de",
+                            {{"Info", "Hinweis"},
+                             {"OK", "Gut"},
+                             {"do not show this again", "nicht mehr anzeigen"},
+                             {"Small", "Klein"},
+                             {"Tip", "Tipp"}});
     testing::WriteCatalogue(locale, "fr", {{"Info", "Avis"}});
     SetLocaleFolder(locale.string());
     ASSERT_TRUE(UseLanguage("de"));

@@ -145,7 +145,7 @@ int NotifyKind() {
 
 void InitLanguage() {
     IgnoreClassProperty("QWidget", "whatsThis");  // the help keyword of every control
-    std::string language = VarToStr(ReadRegistryValue("", "Language", Variant("")));
+    std::string language = ReadRegistryString("", "Language", "");
     if (!IsLanguageCode(language)) {
         const std::vector<std::string> installed = InstalledLanguages();
         language = installed.size() == 1 ? installed.front() : "en";
@@ -228,8 +228,8 @@ const TCursorImage* RegisteredCursor(int number) {
 }
 
 void InitSleepySettings() {
-    State().SleepyFlag = ReadRegistryValue("", "Sleepy", Variant(0)).AsInteger() != 0;
-    State().Notify = ReadRegistryValue("", "NotifyKind", Variant(1)).AsInteger();
+    State().SleepyFlag = ReadRegistryInteger("", "Sleepy", 0) != 0;
+    State().Notify = ReadRegistryInteger("", "NotifyKind", 1);
 }
 
 void InitPublic() {
@@ -245,14 +245,14 @@ void InitPublic() {
          {"Equals", "Not Equals", "Contains", "Does Not Contain", "Starts With", "Does Not Start With", "Ends With",
           "Dos Not End With", "Greater Than", "Smaller Than", "Greater Than Or Equals", "Smaller Than Or Equals"})
         s.Comparisons.push_back(_(name));
-    s.ThumbStorageLevel = ReadRegistryValue("Catalog", "CatalogThumbStorageLevel", Variant(3)).AsInteger();
+    s.ThumbStorageLevel = ReadRegistryInteger("Catalog", "CatalogThumbStorageLevel", 3);
     BuildGraphicExtList();
     LoadBitmaps(s);
-    s.Tips = ReadRegistryValue("Tips", "Show", Variant(true)).AsBoolean();
+    s.Tips = ReadRegistryBoolean("Tips", "Show", true);
     s.Cursors[31] = TCursorImage{ResourceBytes("FOOTPRINT"), 6, 28};
     s.Cursors[30] = TCursorImage{ResourceBytes("NOCURSOR"), 0, 0};
     const std::string programCatalog = ProgramFolder() + "/Catalog";
-    s.Catalog = VarToStr(ReadRegistryValue("", "CatalogDir", Variant(programCatalog)));
+    s.Catalog = ReadRegistryString("", "CatalogDir", programCatalog);
     std::error_code ec;
     if (!std::filesystem::is_directory(s.Catalog, ec)) s.Catalog = programCatalog;
     InitTimeZoneBias();

@@ -112,6 +112,30 @@ Variant ReadRegistryValue(const std::string& section, const std::string& name, c
     }
 }
 
+int32_t ReadRegistryInteger(const std::string& section, const std::string& name, int32_t defaultValue) {
+    try {
+        return ReadRegistryValue(section, name, Variant(defaultValue)).AsInteger();
+    } catch (const Exception&) {
+        return defaultValue;
+    }
+}
+
+bool ReadRegistryBoolean(const std::string& section, const std::string& name, bool defaultValue) {
+    try {
+        return ReadRegistryValue(section, name, Variant(defaultValue)).AsBoolean();
+    } catch (const Exception&) {
+        return defaultValue;
+    }
+}
+
+std::string ReadRegistryString(const std::string& section, const std::string& name, const std::string& defaultValue) {
+    try {
+        return VarToStr(ReadRegistryValue(section, name, Variant(defaultValue)));
+    } catch (const Exception&) {
+        return defaultValue;
+    }
+}
+
 void WriteRegistryValue(const std::string& section, const std::string& name, const Variant& value) {
     std::lock_guard guard(CommonLock());
     StoreState& s = Store();

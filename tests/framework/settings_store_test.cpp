@@ -185,3 +185,23 @@ TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNeitherWrite) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(SettingsStore, ConvenienceReadsFallBackOnValuesThatDoNotConvert) {
+    testing::SettingsSandbox sandbox;
+    WriteRegistryValue("", "Level", Variant("three"));
+    WriteRegistryValue("", "Flag", Variant("maybe"));
+    WriteRegistryValue("", "Count", Variant(int32_t(7)));
+    WriteRegistryValue("", "On", Variant(true));
+    EXPECT_EQ(ReadRegistryInteger("", "Level", 3), 3);
+    EXPECT_TRUE(ReadRegistryBoolean("", "Flag", true));
+    EXPECT_EQ(ReadRegistryInteger("", "Count", 0), 7);
+    EXPECT_TRUE(ReadRegistryBoolean("", "On", false));
+    EXPECT_EQ(ReadRegistryString("", "Count", ""), "7");
+    EXPECT_EQ(ReadRegistryString("", "Missing", "d"), "d");
+}
+
+}  // namespace
+}  // namespace vx

@@ -25,13 +25,13 @@ void SetUseAlpha(bool use) {
 }
 
 void InitAlphaShowUnit() {
-    useAlpha = ReadRegistryValue("", "UseAlpha", Variant(true)).AsBoolean();
+    useAlpha = ReadRegistryBoolean("", "UseAlpha", true);
 }
 
 TAlphaShow::TAlphaShow(QWidget* owner) : QObject(owner) {
     timer_.OnTimer = [this] { Tick(); };
     SetSpeedSetting(asNormal);
-    useAlpha = ReadRegistryValue("", "UseAlpha", Variant(useAlpha ? 1 : 0)).AsInteger() == 1;
+    useAlpha = ReadRegistryInteger("", "UseAlpha", useAlpha ? 1 : 0) == 1;
     if (useAlpha && owner && owner->isWindow()) {
         form_ = owner;
         owner->installEventFilter(this);

@@ -60,7 +60,7 @@ void TdlgAskOnce::SetMessageText(const std::string& text) {
 
 void TdlgAskOnce::SetQuestionKey(const std::string& key) {
     key_ = key;
-    cbAskAgain->setChecked(ReadRegistryValue("AskOnce", "ZQ" + key, Variant(false)).AsBoolean());
+    cbAskAgain->setChecked(ReadRegistryBoolean("AskOnce", "ZQ" + key, false));
 }
 
 bool TdlgAskOnce::GetDontShowAgain() const {

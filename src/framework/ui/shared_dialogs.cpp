@@ -17,7 +17,7 @@ bool SelectFolder(const std::string& caption, const std::string& question, const
     std::error_code ec;
     std::string start = folder;
     if (start.empty() || !std::filesystem::is_directory(start, ec))
-        start = VarToStr(ReadRegistryValue("", "SelectFolderDir", Variant(GetMyPicturesFolder())));
+        start = ReadRegistryString("", "SelectFolderDir", GetMyPicturesFolder());
     const std::string treeRoot = std::filesystem::is_directory(root, ec) ? root : std::string("rfDesktop");
     TdlgSelectFolder dialog;
     dialog.SetRoot(treeRoot);
@@ -53,7 +53,7 @@ int AskOnce(const std::string& questionKey, const std::string& text, TMsgDlgButt
     if (dialog->GetDontShowAgain()) {
         result = defaultAnswer != 0
                      ? defaultAnswer
-                     : ReadRegistryValue("AskOnce", "ZQ_Res_" + questionKey, Variant(firstResult)).AsInteger();
+                     : ReadRegistryInteger("AskOnce", "ZQ_Res_" + questionKey, firstResult);
     } else {
         result = UIServices().ExecModal(*dialog);
         WriteRegistryValue("AskOnce", "ZQ_Res_" + questionKey, Variant(int32_t(result)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -146,7 +147,12 @@ TEST(TranslateComponent, TranslatesFromTheSourceTextOnEverySwitch) {
     auto* button = new QPushButton("OK", &form);
     button->setToolTip("Tip");
     auto* empty = new QLabel("", &form);
+    auto* action = new QAction("Info", &form);
+    action->setToolTip("Tip");
+    form.addAction(action);
     TranslateComponent(&form);
+    EXPECT_EQ(action->text(), "Hinweis");
+    EXPECT_EQ(action->toolTip(), "Tipp");
     EXPECT_EQ(form.windowTitle(), "Hinweis");
     EXPECT_EQ(combo->itemText(0), "Klein");
     EXPECT_EQ(combo->itemText(1), "Large");

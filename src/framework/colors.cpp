@@ -20,11 +20,19 @@ constexpr int32_t kSystemColors[] = {
     RGB(240, 240, 240),
 };
 
-int R(int32_t c) { return c & 0xFF; }
-int G(int32_t c) { return (c >> 8) & 0xFF; }
-int B(int32_t c) { return (c >> 16) & 0xFF; }
+int R(int32_t c) {
+    return c & 0xFF;
+}
+int G(int32_t c) {
+    return (c >> 8) & 0xFF;
+}
+int B(int32_t c) {
+    return (c >> 16) & 0xFF;
+}
 
-THsvColor Hsv(double h, double s, double v) { return THsvColor{h, s, v}; }
+THsvColor Hsv(double h, double s, double v) {
+    return THsvColor{h, s, v};
+}
 
 }  // namespace
 
@@ -49,11 +57,20 @@ int32_t ColorToGray(int32_t color, int mode) {
     const int mx = std::max({r, g, b}), mn = std::min({r, g, b}), mean = (r + g + b) / 3;
     int grey;
     switch (mode) {
-        case 0: grey = 255 - mx; break;
-        case 1: grey = mx - mean; break;
-        case 2: grey = mx - mn; break;
-        case 3: grey = mean; break;
-        default: grey = 128;
+        case 0:
+            grey = 255 - mx;
+            break;
+        case 1:
+            grey = mx - mean;
+            break;
+        case 2:
+            grey = mx - mn;
+            break;
+        case 3:
+            grey = mean;
+            break;
+        default:
+            grey = 128;
     }
     return RGB(grey, grey, grey);
 }
@@ -66,9 +83,12 @@ THsvColor RgbToHsv(int32_t color) {
     hsv.Saturation = mx == 0 ? 0 : (mx - mn) * 100 / mx;
     if (hsv.Saturation != 0) {
         const double d = mx - mn;
-        if (mx == r) hsv.Hue = (g - b) * 60 / d;
-        else if (mx == g) hsv.Hue = (b - r) * 60 / d + 120;
-        else hsv.Hue = (r - g) * 60 / d + 240;
+        if (mx == r)
+            hsv.Hue = (g - b) * 60 / d;
+        else if (mx == g)
+            hsv.Hue = (b - r) * 60 / d + 120;
+        else
+            hsv.Hue = (r - g) * 60 / d + 240;
         if (hsv.Hue < 0) hsv.Hue += 360;
     }
     hsv.Hue = Round(hsv.Hue);
@@ -87,12 +107,23 @@ void HsvToRgb(const THsvColor& hsv, uint8_t& red, uint8_t& green, uint8_t& blue)
     const double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - (1 - f) * s);
     double r, g, b;
     switch (i) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q;
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
     }
     red = RoundToByte(r * 255);
     green = RoundToByte(g * 255);
@@ -133,7 +164,11 @@ TContrastColors GetContrastColor(int32_t color) {
         const double s2 = S > 50 ? S - 40 : S + 40;
         w = Hsv(h2, s2, V), x = Hsv(h2, s2, V2);
     }
-    return {c, HsvToColor(Hsv(H, S, V2)), HsvToColor(w), HsvToColor(x), HsvToColor(Hsv(0, 0, 100 - V)),
+    return {c,
+            HsvToColor(Hsv(H, S, V2)),
+            HsvToColor(w),
+            HsvToColor(x),
+            HsvToColor(Hsv(0, 0, 100 - V)),
             HsvToColor(Hsv(0, 0, V))};
 }
 

@@ -16,8 +16,12 @@ namespace vx {
 
 namespace {
 
-std::u32string ToU32(const std::string& s) { return QString::fromStdString(s).toStdU32String(); }
-std::string FromU32(const std::u32string& s) { return QString::fromStdU32String(s).toStdString(); }
+std::u32string ToU32(const std::string& s) {
+    return QString::fromStdString(s).toStdU32String();
+}
+std::string FromU32(const std::u32string& s) {
+    return QString::fromStdU32String(s).toStdString();
+}
 
 int64_t AllocatedBytes() {
     const struct mallinfo2 info = ::mallinfo2();
@@ -137,16 +141,17 @@ std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount) {
     return out;
 }
 
-size_t CodePointCount(std::string_view text) {
-    size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
+void THeapStatus::mark() {
+    marked_ = AllocatedBytes();
 }
-
-void THeapStatus::mark() { marked_ = AllocatedBytes(); }
-int64_t THeapStatus::getB() const { return AllocatedBytes() - marked_; }
-int64_t THeapStatus::getKb() const { return Round(static_cast<double>(getB()) / 1024.0); }
-int64_t THeapStatus::getMb() const { return Round(static_cast<double>(getB()) / 1048576.0); }
+int64_t THeapStatus::getB() const {
+    return AllocatedBytes() - marked_;
+}
+int64_t THeapStatus::getKb() const {
+    return Round(static_cast<double>(getB()) / 1024.0);
+}
+int64_t THeapStatus::getMb() const {
+    return Round(static_cast<double>(getB()) / 1048576.0);
+}
 
 }  // namespace vx

@@ -39,9 +39,6 @@ bool IsNumber(const std::string& text, bool hexadecimal);
 // Unit 0 chooses GB, MB, KB or bytes by size; 1 bytes, 2 KB, 3 MB, 4 GB. "#,##0.#" with the unit's name.
 std::string FormatByteSize(int unit, bool showUnit, int64_t byteCount);
 
-// Number of characters (code points) of a UTF-8 text.
-size_t CodePointCount(std::string_view text);
-
 // Bytes in use by the allocator, for a rough measure of memory use around an operation.
 class THeapStatus {
 public:

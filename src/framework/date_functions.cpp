@@ -34,6 +34,8 @@ TDateTime EndOfMonthOf(TDateTime value) {
     return EncodeDateTime(y, m, DaysInAMonth(y, m), 23, 59, 59, 999);
 }
 
-double RoundToTenDecimals(double value) { return std::nearbyint(value * 1e10) / 1e10; }
+double RoundToTenDecimals(double value) {
+    return std::nearbyint(value * 1e10) / 1e10;
+}
 
 }  // namespace vx

@@ -10,7 +10,6 @@
 
 namespace vx {
 
-
 // A moment (seconds since 1970 UTC) as a local date-time at two-second resolution, like a DOS file date.
 // Moments outside the DOS range (1980 to 2107) give 0.
 TDateTime FileTimeToLocalDateTime(std::time_t fileTime);

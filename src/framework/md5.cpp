@@ -18,7 +18,9 @@ constexpr uint32_t kSine[64] = {
 
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rotl(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 void Transform(uint32_t state[4], const uint8_t block[64]) {
     uint32_t x[16];
@@ -31,10 +33,22 @@ void Transform(uint32_t state[4], const uint8_t block[64]) {
         uint32_t f;
         int g;
         switch (round) {
-            case 0: f = (b & c) | (~b & d); g = i; break;
-            case 1: f = (b & d) | (c & ~d); g = (5 * i + 1) % 16; break;
-            case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-            default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+            case 0:
+                f = (b & c) | (~b & d);
+                g = i;
+                break;
+            case 1:
+                f = (b & d) | (c & ~d);
+                g = (5 * i + 1) % 16;
+                break;
+            case 2:
+                f = b ^ c ^ d;
+                g = (3 * i + 5) % 16;
+                break;
+            default:
+                f = c ^ (b | ~d);
+                g = (7 * i) % 16;
+                break;
         }
         const uint32_t next = b + Rotl(a + f + kSine[i] + x[g], kShift[round][i % 4]);
         a = d;
@@ -110,6 +124,8 @@ std::string MD5Print(const TMD5Digest& digest) {
     return out;
 }
 
-std::string MD5Hex(std::string_view text) { return MD5Print(MD5String(text)); }
+std::string MD5Hex(std::string_view text) {
+    return MD5Print(MD5String(text));
+}
 
 }  // namespace vx

@@ -12,8 +12,8 @@ void SetMessageService(IMessageService* service);
 IMessageService* GetMessageService();
 
 // x and y of 0 or more place the dialog; both negative centre it on the active window's monitor.
-int MessageDlgPosHelp(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, int x,
-                      int y, const std::string& helpFile);
+int MessageDlgPosHelp(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, int x, int y,
+                      const std::string& helpFile);
 int MessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0);
 
 }  // namespace vx

@@ -283,7 +283,9 @@ const TClassInfo& TOMModel::StaticClass() {
     return info;
 }
 
-TOMModel::~TOMModel() {
+TOMModel::~TOMModel() { FreeOwnedClasses(); }
+
+void TOMModel::FreeOwnedClasses() {
     while (!ownedClasses_.empty()) {
         TOMClass* c = ownedClasses_.back();
         ownedClasses_.pop_back();

@@ -163,6 +163,9 @@ public:
     // Classes created with this model as owner; freed with the model, last first.
     const std::vector<TOMClass*>& OwnedClasses() const { return ownedClasses_; }
 
+protected:
+    void FreeOwnedClasses();
+
 private:
     friend class TOMClass;
     std::string description_;

@@ -24,7 +24,9 @@ std::string Fold(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toCaseFolded().toStdString();
 }
 
-bool SameName(std::string_view a, std::string_view b) { return a == b || Fold(a) == Fold(b); }
+bool SameName(std::string_view a, std::string_view b) {
+    return a == b || Fold(a) == Fold(b);
+}
 
 bool HasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
@@ -85,11 +87,21 @@ std::string Quote(std::string_view s) {
     for (char c : s) {
         const auto b = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (b < 32 || b == 127) {
                     out += "\\x";
@@ -119,18 +131,29 @@ bool Unquote(std::string_view s, size_t& pos, std::string& out) {
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'x': {
                 if (i + 2 >= s.size() || HexDigit(s[i + 1]) < 0 || HexDigit(s[i + 2]) < 0) return false;
                 out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return false;
@@ -138,12 +161,18 @@ bool Unquote(std::string_view s, size_t& pos, std::string& out) {
 
 const char* TypeTag(const TRegValue& v) {
     switch (v.DataType) {
-        case TRegDataType::rdString: return "sz";
-        case TRegDataType::rdExpandString: return "expand";
-        case TRegDataType::rdInteger: return "dword";
-        case TRegDataType::rdBinary: return "hex";
-        case TRegDataType::rdMultiString: return "multi";
-        case TRegDataType::rdUnknown: break;
+        case TRegDataType::rdString:
+            return "sz";
+        case TRegDataType::rdExpandString:
+            return "expand";
+        case TRegDataType::rdInteger:
+            return "dword";
+        case TRegDataType::rdBinary:
+            return "hex";
+        case TRegDataType::rdMultiString:
+            return "multi";
+        case TRegDataType::rdUnknown:
+            break;
     }
     return nullptr;
 }
@@ -152,7 +181,8 @@ std::string SerializeData(const TRegValue& v) {
     std::string out;
     switch (v.DataType) {
         case TRegDataType::rdString:
-        case TRegDataType::rdExpandString: return Quote(v.Text);
+        case TRegDataType::rdExpandString:
+            return Quote(v.Text);
         case TRegDataType::rdInteger:
             for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v.DWord >> shift) & 15];
             return out;
@@ -169,7 +199,8 @@ std::string SerializeData(const TRegValue& v) {
                 out += Quote(v.Strings[i]);
             }
             return out;
-        case TRegDataType::rdUnknown: return v.Text;
+        case TRegDataType::rdUnknown:
+            return v.Text;
     }
     return out;
 }
@@ -276,9 +307,13 @@ bool TRegKey::DeleteValue(std::string_view name) {
     return false;
 }
 
-bool IsValidValueName(std::string_view name) { return !HasControl(name); }
+bool IsValidValueName(std::string_view name) {
+    return !HasControl(name);
+}
 
-bool IsValidKeyPath(std::string_view path) { return !HasControl(path) && !SplitPath(path).empty(); }
+bool IsValidKeyPath(std::string_view path) {
+    return !HasControl(path) && !SplitPath(path).empty();
+}
 
 std::string NormalizeKeyPath(std::string_view path) {
     std::string out;
@@ -324,14 +359,15 @@ bool TSettingsTree::DeleteKey(std::string_view path) {
     const auto before = keys_.size();
     std::erase_if(keys_, [&](const TRegKey& key) {
         const std::string k = Fold(key.Path);
-        return k == folded || (k.size() > folded.size() && k.compare(0, folded.size(), folded) == 0 &&
-                               k[folded.size()] == '\\');
+        return k == folded ||
+               (k.size() > folded.size() && k.compare(0, folded.size(), folded) == 0 && k[folded.size()] == '\\');
     });
     return keys_.size() != before;
 }
 
 std::string TSettingsTree::Serialize() const {
-    std::string out = "; Vendrix settings. Values: sz:\"text\", expand:\"text\", dword:hex, hex:bytes, multi:\"a\",\"b\"\n";
+    std::string out =
+        "; Vendrix settings. Values: sz:\"text\", expand:\"text\", dword:hex, hex:bytes, multi:\"a\",\"b\"\n";
     for (const auto& key : keys_) {
         out += "\n[" + EscapeKeyPath(key.Path) + "]\n";
         for (const auto& v : key.Values) {
@@ -386,7 +422,9 @@ std::string VendrixConfigFolder() {
     return base + "/Vendrix";
 }
 
-std::string DefaultSettingsFileName() { return VendrixConfigFolder() + "/settings.conf"; }
+std::string DefaultSettingsFileName() {
+    return VendrixConfigFolder() + "/settings.conf";
+}
 
 TSettingsFile::TSettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
@@ -406,17 +444,23 @@ void TSettingsFile::Reload() {
         tree_ = TSettingsTree();
         stamp_ = Stamp();
         loaded_ = true;
+        incomplete_ = false;
         return;
     }
     if (loaded_ && now == stamp_) return;
     std::string text;
+    incomplete_ = false;
     try {
         TFileStream file(fileName_, FileMode::OpenRead);
-        const int64_t size = std::min<int64_t>(file.Size(), kMaxSettingsFileSize);
-        text.resize(static_cast<size_t>(size));
-        text.resize(static_cast<size_t>(std::max<int64_t>(0, file.Read(text.data(), size))));
+        const int64_t size = file.Size();
+        incomplete_ = size > kMaxSettingsFileSize;
+        text.resize(static_cast<size_t>(std::min<int64_t>(size, kMaxSettingsFileSize)));
+        const int64_t got = file.Read(text.data(), static_cast<int64_t>(text.size()));
+        incomplete_ = incomplete_ || got != static_cast<int64_t>(text.size());
+        text.resize(static_cast<size_t>(std::max<int64_t>(0, got)));
     } catch (const Exception&) {
-        text.clear();  // unreadable: no keys
+        text.clear();  // unreadable: no keys for reading
+        incomplete_ = true;
     }
     tree_ = TSettingsTree::Parse(text);
     stamp_ = now;
@@ -448,6 +492,8 @@ bool TSettingsFile::Update(const std::function<void(TSettingsTree&)>& change) {
         loaded_ = false;  // what another program wrote since our last look must not be lost
         try {
             Reload();
+            // A file that could not be read whole is never replaced: that would lose what it holds.
+            if (incomplete_) throw EReadError("Settings file unreadable");
             TSettingsTree changed = tree_;
             change(changed);
             const std::string text = changed.Serialize();

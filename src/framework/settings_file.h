@@ -82,8 +82,8 @@ public:
     const std::string& FileName() const { return fileName_; }
     // The content as it is on disk now (re-read only when the file changed since the last look).
     const TSettingsTree& Snapshot();
-    // Lock, re-read, change, write atomically, unlock. False when the folder, the lock or the write failed;
-    // the file is then as it was.
+    // Lock, re-read, change, write atomically, unlock. False when the folder, the lock, the re-read or the
+    // write failed; the file is then as it was (an unreadable file is never overwritten).
     bool Update(const std::function<void(TSettingsTree&)>& change);
 
 private:
@@ -104,6 +104,7 @@ private:
     TSettingsTree tree_;
     Stamp stamp_;
     bool loaded_ = false;
+    bool incomplete_ = false;  // the file exists but was not read whole
 };
 
 }  // namespace vx

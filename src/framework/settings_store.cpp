@@ -52,13 +52,17 @@ TRegValue ValueFor(const std::string& name, const Variant& value) {
         case varByte:
         case varSmallint:
         case varWord:
-        case varInteger: return TRegValue::Integer(name, static_cast<uint32_t>(value.AsInteger()));
-        case varBoolean: return TRegValue::Integer(name, value.AsBoolean() ? 1 : 0);
+        case varInteger:
+            return TRegValue::Integer(name, static_cast<uint32_t>(value.AsInteger()));
+        case varBoolean:
+            return TRegValue::Integer(name, value.AsBoolean() ? 1 : 0);
         case varSingle:
         case varDouble:
         case varDate:
-        case varCurrency: return TRegValue::Binary(name, DoubleBytes(value.AsDouble(InvariantFormatSettings())));
-        default: return TRegValue::String(name, VarToStr(value, InvariantFormatSettings()));
+        case varCurrency:
+            return TRegValue::Binary(name, DoubleBytes(value.AsDouble(InvariantFormatSettings())));
+        default:
+            return TRegValue::String(name, VarToStr(value, InvariantFormatSettings()));
     }
 }
 
@@ -93,15 +97,42 @@ Variant ReadRegistryValue(const std::string& section, const std::string& name, c
     if (!v) return defaultValue;
     switch (v->DataType) {
         case TRegDataType::rdString:
-        case TRegDataType::rdExpandString: return Variant(v->Text);
-        case TRegDataType::rdInteger: return Variant(static_cast<int32_t>(v->DWord));
+        case TRegDataType::rdExpandString:
+            return Variant(v->Text);
+        case TRegDataType::rdInteger:
+            return Variant(static_cast<int32_t>(v->DWord));
         case TRegDataType::rdBinary: {
             if (v->Bytes.size() != 8) throw ERegistryException("Invalid data type for '" + name + "'");
             double d;
             std::memcpy(&d, v->Bytes.data(), 8);
             return Variant::FromDateTime(d);
         }
-        default: return Variant();
+        default:
+            return Variant();
+    }
+}
+
+int32_t ReadRegistryInteger(const std::string& section, const std::string& name, int32_t defaultValue) {
+    try {
+        return ReadRegistryValue(section, name, Variant(defaultValue)).AsInteger();
+    } catch (const Exception&) {
+        return defaultValue;
+    }
+}
+
+bool ReadRegistryBoolean(const std::string& section, const std::string& name, bool defaultValue) {
+    try {
+        return ReadRegistryValue(section, name, Variant(defaultValue)).AsBoolean();
+    } catch (const Exception&) {
+        return defaultValue;
+    }
+}
+
+std::string ReadRegistryString(const std::string& section, const std::string& name, const std::string& defaultValue) {
+    try {
+        return VarToStr(ReadRegistryValue(section, name, Variant(defaultValue)));
+    } catch (const Exception&) {
+        return defaultValue;
     }
 }
 

@@ -17,6 +17,11 @@ namespace vx {
 // The stored value, or the default when the store is not ready, the key or the value is missing, or a name
 // holds control characters.
 Variant ReadRegistryValue(const std::string& section, const std::string& name, const Variant& defaultValue);
+// Read and converted as callers usually want; a stored value that does not convert (a hand-edited text, a
+// damaged binary) gives the default instead of an error.
+int32_t ReadRegistryInteger(const std::string& section, const std::string& name, int32_t defaultValue);
+bool ReadRegistryBoolean(const std::string& section, const std::string& name, bool defaultValue);
+std::string ReadRegistryString(const std::string& section, const std::string& name, const std::string& defaultValue);
 // Creates the key path when missing; does nothing when the store is not ready or the file cannot be written.
 void WriteRegistryValue(const std::string& section, const std::string& name, const Variant& value);
 

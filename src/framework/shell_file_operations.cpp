@@ -202,10 +202,14 @@ fs::path TargetFor(const fs::path& source, const std::string& target, size_t cou
 
 std::string ShellProgressTitle(TShellOperation operation) {
     switch (operation) {
-        case foMove: return "Moving...";
-        case foCopy: return "Copying...";
-        case foDelete: return "Deleting...";
-        case foRename: return "Renaming...";
+        case foMove:
+            return "Moving...";
+        case foCopy:
+            return "Copying...";
+        case foDelete:
+            return "Deleting...";
+        case foRename:
+            return "Renaming...";
     }
     return {};
 }

@@ -10,8 +10,8 @@ namespace vx {
 enum TShellOperation { foMove = 1, foCopy = 2, foDelete = 3, foRename = 4 };
 
 // The shell's flags that matter here.
-constexpr unsigned fofSilent = 0x0004, fofNoConfirmation = 0x0010, fofAllowUndo = 0x0040,
-                   fofNoConfirmMkdir = 0x0200, fofNoErrorUI = 0x0400;
+constexpr unsigned fofSilent = 0x0004, fofNoConfirmation = 0x0010, fofAllowUndo = 0x0040, fofNoConfirmMkdir = 0x0200,
+                   fofNoErrorUI = 0x0400;
 
 // "Moving...", "Copying...", "Deleting...", "Renaming..." (shown as they stand).
 std::string ShellProgressTitle(TShellOperation operation);

@@ -99,6 +99,28 @@ std::vector<std::string> InstalledLanguages() {
     return languages;
 }
 
+namespace {
+std::mutex ignoreLock;
+std::vector<std::pair<std::string, std::string>>& IgnoredProperties() {
+    static auto* list = new std::vector<std::pair<std::string, std::string>>;
+    return *list;
+}
+}  // namespace
+
+void IgnoreClassProperty(const std::string& className, const std::string& propertyName) {
+    std::lock_guard guard(ignoreLock);
+    IgnoredProperties().emplace_back(className, propertyName);
+}
+
+bool IsClassPropertyIgnored(const std::vector<std::string>& classAndAncestors, const std::string& propertyName) {
+    std::lock_guard guard(ignoreLock);
+    for (const auto& [cls, prop] : IgnoredProperties())
+        if (prop == propertyName &&
+            std::find(classAndAncestors.begin(), classAndAncestors.end(), cls) != classAndAncestors.end())
+            return true;
+    return false;
+}
+
 std::string _(const std::string& text) {
     if (text.empty()) return text;  // gettext("") is the catalogue's header
     {

@@ -21,6 +21,12 @@ std::string CurrentLanguage();
 // The languages that have a catalogue of the domain, sorted.
 std::vector<std::string> InstalledLanguages();
 
+// Excludes a property (by Qt property name) of a class (by Qt class name) and its descendants from
+// TranslateComponent.
+void IgnoreClassProperty(const std::string& className, const std::string& propertyName);
+// Whether the property of a class with these class names (the class and its ancestors) is excluded.
+bool IsClassPropertyIgnored(const std::vector<std::string>& classAndAncestors, const std::string& propertyName);
+
 // The folder of the running program (no trailing slash).
 std::string ProgramFolder();
 

@@ -80,8 +80,8 @@ bool FindMount(const std::string& path, MountEntry& found) {
         e.DevNumber = dev;
         e.ReadOnly = options == "ro" || options.rfind("ro,", 0) == 0;
         const std::string& mp = e.MountPoint;
-        const bool prefix = mp == "/" || path == mp || (path.size() > mp.size() && path.compare(0, mp.size(), mp) == 0 &&
-                                                        path[mp.size()] == '/');
+        const bool prefix = mp == "/" || path == mp ||
+                            (path.size() > mp.size() && path.compare(0, mp.size(), mp) == 0 && path[mp.size()] == '/');
         if (prefix && (!any || mp.size() >= best)) {
             best = mp.size();
             found = e;
@@ -99,11 +99,11 @@ std::string FsTypeFromStatfs(const std::string& path) {
         const char* Name;
     };
     static constexpr Magic kMagics[] = {
-        {0xEF53, "ext4"},       {0x58465342, "xfs"},     {0x9123683E, "btrfs"},  {0x4d44, "vfat"},
-        {0x2011BAB0, "exfat"},  {0x5346544e, "ntfs"},    {0x01021994, "tmpfs"},  {0x858458f6, "ramfs"},
-        {0x9660, "iso9660"},    {0x15013346, "udf"},     {0x6969, "nfs"},        {0xFF534D42, "cifs"},
-        {0xFE534D42, "smb2"},   {0x65735546, "fuse"},    {0x794c7630, "overlay"}, {0x2FC12FC1, "zfs"},
-        {0xF2F52010, "f2fs"},   {0x01021997, "9p"},      {0x73717368, "squashfs"},
+        {0xEF53, "ext4"},      {0x58465342, "xfs"},  {0x9123683E, "btrfs"},    {0x4d44, "vfat"},
+        {0x2011BAB0, "exfat"}, {0x5346544e, "ntfs"}, {0x01021994, "tmpfs"},    {0x858458f6, "ramfs"},
+        {0x9660, "iso9660"},   {0x15013346, "udf"},  {0x6969, "nfs"},          {0xFF534D42, "cifs"},
+        {0xFE534D42, "smb2"},  {0x65735546, "fuse"}, {0x794c7630, "overlay"},  {0x2FC12FC1, "zfs"},
+        {0xF2F52010, "f2fs"},  {0x01021997, "9p"},   {0x73717368, "squashfs"},
     };
     for (const auto& m : kMagics)
         if (static_cast<unsigned long>(st.f_type) == m.Value) return m.Name;
@@ -127,8 +127,7 @@ std::string DiskLinkName(const std::string& folder, const std::string& device) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(Roots().Dev) / "disk" / folder, ec)) {
         std::error_code ec2;
-        if (fs::weakly_canonical(entry.path(), ec2).string() == device && !ec2)
-            return entry.path().filename().string();
+        if (fs::weakly_canonical(entry.path(), ec2).string() == device && !ec2) return entry.path().filename().string();
     }
     return {};
 }
@@ -137,7 +136,8 @@ std::string DiskLinkName(const std::string& folder, const std::string& device) {
 std::string UnescapeUdev(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
             i += 3;
@@ -179,7 +179,8 @@ std::string Absolute(const std::string& path) {
 }
 
 bool IsRemoteType(const std::string& t) {
-    for (const char* r : {"nfs", "nfs4", "cifs", "smb2", "smb3", "smbfs", "9p", "afs", "ceph", "fuse.sshfs", "davfs", "fuse.rclone"})
+    for (const char* r :
+         {"nfs", "nfs4", "cifs", "smb2", "smb3", "smbfs", "9p", "afs", "ceph", "fuse.sshfs", "davfs", "fuse.rclone"})
         if (t == r) return true;
     return false;
 }
@@ -205,8 +206,10 @@ static TDriveType DriveTypeLocked(const std::string& path) {
     if (abs.empty() || !fs::exists(abs, ec)) return dtNoRootDir;
     MountEntry m;
     std::string type;
-    if (FindMount(abs, m)) type = m.FsType;
-    else type = FsTypeFromStatfs(abs);
+    if (FindMount(abs, m))
+        type = m.FsType;
+    else
+        type = FsTypeFromStatfs(abs);
     if (type.empty()) return dtUnknown;
     if (IsRemoteType(type)) return dtRemote;
     if (type == "iso9660" || type == "udf") return dtCDRom;
@@ -227,8 +230,10 @@ bool IsRemovablePath(const std::string& path) {
         case dtRemovable:
         case dtRemote:
         case dtCDRom:
-        case dtRamDisk: return true;
-        default: return false;
+        case dtRamDisk:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -243,8 +248,8 @@ bool GetVolumeInfo(const std::string& path, TVolumeInformation& info) {
     info.FileSystemName = mounted ? m.FsType : FsTypeFromStatfs(abs);
     if (info.FileSystemName.empty()) info.FileSystemName = "unknown";
     info.MaximumComponentLength = static_cast<uint32_t>(vfs.f_namemax);
-    const bool foldsCase = info.FileSystemName == "vfat" || info.FileSystemName == "exfat" ||
-                           info.FileSystemName == "msdos";
+    const bool foldsCase =
+        info.FileSystemName == "vfat" || info.FileSystemName == "exfat" || info.FileSystemName == "msdos";
     info.FileSystemFlags = (foldsCase ? 0 : fsCaseSensitiveSearch) | fsCasePreservedNames | fsUnicodeOnDisk;
     if ((vfs.f_flag & ST_RDONLY) || m.ReadOnly) info.FileSystemFlags |= fsReadOnlyVolume;
     if (mounted) {

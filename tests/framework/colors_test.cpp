@@ -72,10 +72,8 @@ TEST(GetContrastColor, EveryHueRowGivesItsCompanions) {
         THsvColor W, X;
     };
     const Case cases[] = {
-        {10, 100, 50, {30, 100, 50}, {30, 100, 80}},
-        {120, 100, 100, {80, 100, 100}, {80, 100, 70}},
-        {200, 100, 100, {40, 100, 100}, {30, 100, 70}},
-        {240, 100, 100, {240, 40, 100}, {240, 40, 70}},
+        {10, 100, 50, {30, 100, 50}, {30, 100, 80}},    {120, 100, 100, {80, 100, 100}, {80, 100, 70}},
+        {200, 100, 100, {40, 100, 100}, {30, 100, 70}}, {240, 100, 100, {240, 40, 100}, {240, 40, 70}},
         {340, 40, 60, {0, 80, 60}, {0, 80, 90}},
     };
     for (const auto& k : cases) {
@@ -93,7 +91,7 @@ TEST(Colors, InvertAddAndSystemColours) {
     EXPECT_EQ(AddColors(RGB(200, 10, 0), RGB(100, 10, 5)), RGB(255, 20, 5));
     EXPECT_EQ(SystemColorToRgb(RGB(1, 2, 3)), RGB(1, 2, 3));
     EXPECT_EQ(SystemColorToRgb(int32_t(0x80000005)), RGB(255, 255, 255));  // window background
-    EXPECT_EQ(InvertColor(int32_t(0x80000008)), RGB(255, 255, 255));        // window text is black
+    EXPECT_EQ(InvertColor(int32_t(0x80000008)), RGB(255, 255, 255));       // window text is black
     EXPECT_EQ(ClampToRange(-3, 100), 0);
     EXPECT_EQ(ClampToRange(130, 100), 100);
     EXPECT_EQ(ClampToRange(42, 100), 42);

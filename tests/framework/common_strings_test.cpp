@@ -59,8 +59,8 @@ TEST(SplitString, EmptyPiecesAndTheRest) {
         std::vector<std::string> Pieces;
     };
     const Case cases[] = {
-        {"a;;b;", ";", {"a", "", "b"}}, {";a", ";", {"", "a"}},   {"abc", "", {"abc"}},
-        {"", ";", {}},                  {"a--b", "--", {"a", "b"}}, {";", ";", {""}},
+        {"a;;b;", ";", {"a", "", "b"}}, {";a", ";", {"", "a"}}, {"abc", "", {"abc"}}, {"", ";", {}},
+        {"a--b", "--", {"a", "b"}},     {";", ";", {""}},
     };
     for (const auto& c : cases) {
         TStringList list;
@@ -83,9 +83,9 @@ TEST(ReplaceByLists, InOrderIgnoringCaseMissingReplacementsRemove) {
 
 TEST(IsNumber, DecimalAndHexadecimal) {
     const std::tuple<const char*, bool, bool> cases[] = {
-        {"1.2.3", false, true}, {"-5", false, true},  {"-5-", false, true}, {"5-", false, false},
-        {"-", false, false},    {"", false, false},   {"  42 ", false, true}, {"1,5", false, false},
-        {"1F", true, true},     {"1f", true, false},  {"-1F", true, false}, {"G", true, false},
+        {"1.2.3", false, true}, {"-5", false, true}, {"-5-", false, true},   {"5-", false, false},
+        {"-", false, false},    {"", false, false},  {"  42 ", false, true}, {"1,5", false, false},
+        {"1F", true, true},     {"1f", true, false}, {"-1F", true, false},   {"G", true, false},
     };
     for (const auto& [text, hex, expected] : cases) EXPECT_EQ(IsNumber(text, hex), expected) << text << " " << hex;
 }

@@ -11,7 +11,9 @@
 namespace vx {
 namespace {
 
-void Touch(const std::string& name, size_t size = 1) { WriteFileAtomic(name, std::vector<uint8_t>(size, 'x')); }
+void Touch(const std::string& name, size_t size = 1) {
+    WriteFileAtomic(name, std::vector<uint8_t>(size, 'x'));
+}
 
 TEST(FindInStream, ForwardFindsAPatternStraddlingTwoWindowsAndLaterOccurrences) {
     std::vector<uint8_t> bytes(25000, 0);
@@ -88,8 +90,8 @@ TEST(MakeSafeFileName, ReplacesAndCutsByCodePoints) {
 
 TEST(IsValidFileName, PlainNamesOnly) {
     const std::pair<const char*, bool> cases[] = {
-        {"photo.jpg", true}, {".jpg", true},    {"", false},           {"a/b.jpg", false}, {"a:b", false},
-        {"a?.jpg", false}, {"a\x7f", false}, {"tab\there", false}, {"x.j?g", true},   {"été.png", true},
+        {"photo.jpg", true}, {".jpg", true},   {"", false},          {"a/b.jpg", false}, {"a:b", false},
+        {"a?.jpg", false},   {"a\x7f", false}, {"tab\there", false}, {"x.j?g", true},    {"été.png", true},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidFileName(name), valid) << name;
 }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/rtl/stream.h"
 #include "testing/temp_dir.h"
 
@@ -107,7 +109,10 @@ TEST(SettingsFile, ConfigFolderHonoursXdgConfigHome) {
     EXPECT_EQ(DefaultSettingsFileName(), dir.file("Vendrix/settings.conf"));
     setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as the XDG rules say
     EXPECT_NE(DefaultSettingsFileName().find("/.config/Vendrix/"), std::string::npos);
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsFile, UpdateCreatesAPrivateFolderAndSeesOtherWriters) {
@@ -156,8 +161,8 @@ TEST(SettingsFile, TwoProcessesWritingAtOnceLoseNoWrite) {
             bool ok = true;
             for (int i = 0; i < kWrites; ++i) {
                 ok = file.Update([&](TSettingsTree& t) {
-                    t.CreateKey("Software\\P" + std::to_string(p)).SetValue(
-                        TRegValue::Integer("v" + std::to_string(i), static_cast<uint32_t>(i)));
+                    t.CreateKey("Software\\P" + std::to_string(p))
+                        .SetValue(TRegValue::Integer("v" + std::to_string(i), static_cast<uint32_t>(i)));
                 }) && ok;
             }
             ::_exit(ok ? 0 : 1);
@@ -174,6 +179,28 @@ TEST(SettingsFile, TwoProcessesWritingAtOnceLoseNoWrite) {
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->Values.size(), static_cast<size_t>(kWrites));
     }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(SettingsFile, AFileNotReadWholeIsNeverOverwritten) {
+    testing::TempDir dir;
+    const std::string name = dir.file("settings.conf");
+    TSettingsFile file(name);
+    ASSERT_TRUE(file.Update([](TSettingsTree& t) { t.CreateKey("K").SetValue(TRegValue::Integer("keep", 1)); }));
+    const int64_t huge = int64_t(17) << 20;  // beyond what a settings file may be: only its start is read
+    {
+        TFileStream stream(name, FileMode::OpenReadWrite);
+        stream.SetSize(huge);
+    }
+    TSettingsFile other(name);
+    EXPECT_NE(other.Snapshot().FindKey("K"), nullptr);
+    EXPECT_FALSE(other.Update([](TSettingsTree& t) { t.CreateKey("K").SetValue(TRegValue::Integer("new", 2)); }));
+    EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(huge));
 }
 
 }  // namespace

@@ -37,11 +37,16 @@ TEST(SettingsStore, KindsReadBackAsTheTableSays) {
         Variant Value;
     };
     const Case cases[] = {
-        {"On", varInteger, Variant(int32_t(1))},        {"Off", varInteger, Variant(int32_t(0))},
-        {"Width", varInteger, Variant(int32_t(-640))},  {"Small", varInteger, Variant(int32_t(7))},
-        {"Zoom", varDate, Variant::FromDateTime(2.5)},  {"Price", varDate, Variant::FromDateTime(12.3456)},
-        {"When", varDate, Variant::FromDateTime(45429.75)}, {"Name", varString, Variant("two\nlines \"quoted\"")},
-        {"Big", varString, Variant("1099511627776")},   {"Nothing", varString, Variant("")},
+        {"On", varInteger, Variant(int32_t(1))},
+        {"Off", varInteger, Variant(int32_t(0))},
+        {"Width", varInteger, Variant(int32_t(-640))},
+        {"Small", varInteger, Variant(int32_t(7))},
+        {"Zoom", varDate, Variant::FromDateTime(2.5)},
+        {"Price", varDate, Variant::FromDateTime(12.3456)},
+        {"When", varDate, Variant::FromDateTime(45429.75)},
+        {"Name", varString, Variant("two\nlines \"quoted\"")},
+        {"Big", varString, Variant("1099511627776")},
+        {"Nothing", varString, Variant("")},
     };
     for (const auto& c : cases) {
         const Variant v = ReadRegistryValue("Vendrix", c.Name, Variant("default"));
@@ -161,7 +166,8 @@ TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNeitherWrite) {
         ASSERT_GE(children[p], 0);
         if (children[p] == 0) {
             for (int i = 0; i < 40; ++i)
-                WriteRegistryValue(std::string("P").append(std::to_string(p)), std::string("v").append(std::to_string(i)), Variant(int32_t(i)));
+                WriteRegistryValue(std::string("P").append(std::to_string(p)),
+                                   std::string("v").append(std::to_string(i)), Variant(int32_t(i)));
             ::_exit(0);
         }
     }
@@ -171,7 +177,30 @@ TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNeitherWrite) {
     }
     for (int p = 0; p < 2; ++p)
         for (int i = 0; i < 40; ++i)
-            EXPECT_EQ(ReadRegistryValue(std::string("P").append(std::to_string(p)), std::string("v").append(std::to_string(i)), Variant(-1)).AsInteger(), i);
+            EXPECT_EQ(ReadRegistryValue(std::string("P").append(std::to_string(p)),
+                                        std::string("v").append(std::to_string(i)), Variant(-1))
+                          .AsInteger(),
+                      i);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(SettingsStore, ConvenienceReadsFallBackOnValuesThatDoNotConvert) {
+    testing::SettingsSandbox sandbox;
+    WriteRegistryValue("", "Level", Variant("three"));
+    WriteRegistryValue("", "Flag", Variant("maybe"));
+    WriteRegistryValue("", "Count", Variant(int32_t(7)));
+    WriteRegistryValue("", "On", Variant(true));
+    EXPECT_EQ(ReadRegistryInteger("", "Level", 3), 3);
+    EXPECT_TRUE(ReadRegistryBoolean("", "Flag", true));
+    EXPECT_EQ(ReadRegistryInteger("", "Count", 0), 7);
+    EXPECT_TRUE(ReadRegistryBoolean("", "On", false));
+    EXPECT_EQ(ReadRegistryString("", "Count", ""), "7");
+    EXPECT_EQ(ReadRegistryString("", "Missing", "d"), "d");
 }
 
 }  // namespace

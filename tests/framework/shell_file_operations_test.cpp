@@ -18,7 +18,9 @@ std::string Read(const std::string& name) {
     const auto bytes = ReadFileBytes(name);
     return std::string(bytes.begin(), bytes.end());
 }
-void Write(const std::string& name, const std::string& text) { WriteFileAtomic(name, text.data(), text.size()); }
+void Write(const std::string& name, const std::string& text) {
+    WriteFileAtomic(name, text.data(), text.size());
+}
 
 struct ShellFixture : ::testing::Test {
     testing::TempDir dir;
@@ -32,7 +34,10 @@ struct ShellFixture : ::testing::Test {
     }
     void TearDown() override {
         SetMessageService(nullptr);
-        if (hadData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+        if (hadData)
+            setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
     }
 };
 

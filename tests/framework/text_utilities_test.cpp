@@ -27,7 +27,8 @@ TEST(MD5, PiecewiseUpdateEqualsOneShotAndFinalClearsContext) {
     for (size_t piece : {1u, 55u, 56u, 63u, 64u, 65u, 333u}) {
         TMD5Context context;
         MD5Init(context);
-        for (size_t i = 0; i < text.size(); i += piece) MD5Update(context, text.data() + i, std::min(piece, text.size() - i));
+        for (size_t i = 0; i < text.size(); i += piece)
+            MD5Update(context, text.data() + i, std::min(piece, text.size() - i));
         EXPECT_EQ(MD5Print(MD5Final(context)), MD5Hex(text)) << piece;
         const auto* raw = reinterpret_cast<const uint8_t*>(&context);
         EXPECT_TRUE(std::all_of(raw, raw + sizeof context, [](uint8_t b) { return b == 0; }));
@@ -36,7 +37,8 @@ TEST(MD5, PiecewiseUpdateEqualsOneShotAndFinalClearsContext) {
 
 TEST(RawStr4, RoundTripsLeastSignificantFirst) {
     EXPECT_EQ(IntToRawStr4(0x04030201), std::string("\x01\x02\x03\x04", 4));
-    for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000), 123456789}) EXPECT_EQ(RawStr4ToInt(IntToRawStr4(v)), v);
+    for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000), 123456789})
+        EXPECT_EQ(RawStr4ToInt(IntToRawStr4(v)), v);
     EXPECT_EQ(RawStr4ToInt("\x05"), 5);
 }
 

@@ -18,15 +18,16 @@ inline QApplication& EnsureQApplication() {
 
 // Runs the action on the modal dialog that is about to be shown, once it is up.
 inline void WhenModal(std::function<void(QWidget*)> action) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll] {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
             action(modal);
-        } else {
-            QTimer::singleShot(5, *poll);
         }
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    timer->start();
 }
 
 }  // namespace vx::testing

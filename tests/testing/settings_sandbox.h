@@ -18,7 +18,10 @@ public:
     }
     ~SettingsSandbox() {
         DoneCommonUnit();
-        if (had_) setenv("XDG_CONFIG_HOME", old_.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+        if (had_)
+            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         SetFormatSettings(formats_);
     }
     const TempDir& dir() const { return dir_; }

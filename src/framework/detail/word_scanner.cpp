@@ -10,11 +10,14 @@ namespace {
 
 enum class BlockState { None, Inside, JustEnded };
 
-char32_t Fold(char32_t c) { return QChar::toCaseFolded(c); }
+char32_t Fold(char32_t c) {
+    return QChar::toCaseFolded(c);
+}
 
 bool InCharList(const std::vector<std::u32string>& list, char32_t c) {
     const char32_t f = Fold(c);
-    return std::any_of(list.begin(), list.end(), [&](const std::u32string& e) { return e.size() == 1 && Fold(e[0]) == f; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::u32string& e) { return e.size() == 1 && Fold(e[0]) == f; });
 }
 
 // Whether the marker stands at position i, ignoring case. An empty marker never matches.

@@ -33,12 +33,15 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
               mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 inline int ModalResultOf(TMsgDlgBtn b) {
-    static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    static const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
     return results[b];
 }
 
 // The answer of a box closed with its close button or Escape: Cancel when it has one, otherwise No.
-inline int CloseButtonResult(TMsgDlgButtons buttons) { return buttons.Has(mbCancel) ? mrCancel : mrNo; }
+inline int CloseButtonResult(TMsgDlgButtons buttons) {
+    return buttons.Has(mbCancel) ? mrCancel : mrNo;
+}
 
 struct TMessageRequest {
     std::string Text;  // shown as plain text

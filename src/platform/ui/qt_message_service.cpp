@@ -18,22 +18,32 @@ namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType kind) {
     switch (kind) {
-        case mtWarning: return QMessageBox::Warning;
-        case mtError: return QMessageBox::Critical;
-        case mtInformation: return QMessageBox::Information;
-        case mtConfirmation: return QMessageBox::Question;
-        case mtCustom: break;
+        case mtWarning:
+            return QMessageBox::Warning;
+        case mtError:
+            return QMessageBox::Critical;
+        case mtInformation:
+            return QMessageBox::Information;
+        case mtConfirmation:
+            return QMessageBox::Question;
+        case mtCustom:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 QString CaptionOf(TMsgDlgType kind) {
     switch (kind) {
-        case mtWarning: return QStringLiteral("Warning");
-        case mtError: return QStringLiteral("Error");
-        case mtInformation: return QStringLiteral("Information");
-        case mtConfirmation: return QStringLiteral("Confirm");
-        case mtCustom: break;
+        case mtWarning:
+            return QStringLiteral("Warning");
+        case mtError:
+            return QStringLiteral("Error");
+        case mtInformation:
+            return QStringLiteral("Information");
+        case mtConfirmation:
+            return QStringLiteral("Confirm");
+        case mtCustom:
+            break;
     }
     return QGuiApplication::applicationDisplayName();
 }
@@ -53,7 +63,9 @@ constexpr ButtonSpec kButtons[] = {
     {mbHelp, QMessageBox::Help, nullptr},
 };
 
-QRect ScreenRect(QScreen* screen) { return screen ? screen->geometry() : QRect(0, 0, 1024, 768); }
+QRect ScreenRect(QScreen* screen) {
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
 
 QScreen* ScreenOf(QWidget* w) {
     if (!w) return nullptr;

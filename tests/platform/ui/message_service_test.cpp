@@ -1,10 +1,9 @@
-#include "platform/ui/qt_message_service.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include "platform/ui/qt_message_service.h"
 #include "testing/qt_app.h"
 
 namespace vx {
@@ -16,11 +15,8 @@ using testing::WhenModal;
 TEST(QtMessageService, ClosingAnswersCancelElseNo) {
     EnsureQApplication();
     const std::pair<TMsgDlgButtons, int> cases[] = {
-        {{mbYes, mbNo}, mrNo},
-        {{mbYes, mbNo, mbCancel}, mrCancel},
-        {{mbOK, mbCancel}, mrCancel},
-        {{mbOK}, mrNo},
-        {{mbAbort, mbRetry, mbIgnore}, mrNo},
+        {{mbYes, mbNo}, mrNo}, {{mbYes, mbNo, mbCancel}, mrCancel},  {{mbOK, mbCancel}, mrCancel},
+        {{mbOK}, mrNo},        {{mbAbort, mbRetry, mbIgnore}, mrNo},
     };
     TQtMessageService service;
     for (const auto& [buttons, expected] : cases) {

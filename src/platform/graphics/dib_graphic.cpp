@@ -395,7 +395,6 @@ void TDibGraphic::ConvertTo(TImageFormat format, const TLogPalette* palette) {
 }
 
 TCanvas& TDibGraphic::Canvas() {
-    if (IsPaletteFormat(format_)) ConvertTo(ifTrueColor);
     if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
 }

@@ -132,8 +132,8 @@ public:
     void SetTransparentColor(TColor color) { transparentColor_ = color; }
     TColor EffectiveTransparentColor() const;
 
-    // A canvas over the pixels (canvas.h). Asking for it converts a palette picture to ifTrueColor, since
-    // drawing works on 24- and 32-bit rows.
+    // A canvas over the pixels (canvas.h). On palette pictures every drawn colour becomes the nearest
+    // palette entry, as drawing on a palette bitmap does.
     TCanvas& Canvas();
     bool HasCanvas() const { return canvas_ != nullptr; }
 

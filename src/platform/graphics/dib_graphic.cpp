@@ -202,7 +202,7 @@ void TDibGraphic::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
     TDibGraphic fresh;
     fresh.NewImage(width, height, format_, IsPaletteFormat(format_) ? &palette_ : nullptr);
-    const int rows = std::min(height, height_);
+    const int rows = std::min(fresh.Height(), height_);
     const size_t bytes = std::min(fresh.RowBytes(), RowBytes());
     for (int y = 0; y < rows; ++y) std::memcpy(fresh.ScanLine(y), ScanLine(y), bytes);
     const int xp = xPelsPerMeter_, yp = yPelsPerMeter_;

@@ -5,7 +5,7 @@
 #include "platform/codecs/png_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vx::SetMaxPicturePixels(1 << 22);
+    vx::SetMaxPicturePixels(1 << 20);  // small frames keep runs fast and memory low
     try {
         vx::TDibGraphic g;
         vx::TPngDecodeOptions o;

@@ -1,6 +1,10 @@
 #include "imaging/jpeg_lossless.h"
 
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <cstdio>
 
 #include "imaging/jpeg_errors.h"
 #include "imaging/jpeg_progress.h"
@@ -170,34 +174,45 @@ TEST(JpegLossless, RefusesAFileWithTooManyScans) {
         Transform(many, loFlipVertical);
         FAIL();
     } catch (const EJPEG& e) {
-        EXPECT_NE(e.Message().find("scans"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(JERR_NOTIMPL));
     }
     const Bytes fewer(many.begin(), many.begin() + static_cast<long>(last + (many.size() - last) / 20));
     EXPECT_NO_THROW(Transform(fewer, loFlipVertical));  // about 55 scans, then the data ends
+}
+
+TEST(JpegLossless, RefusesAFrameAboveThePictureLimit) {
+    testing::TempDir dir;
+    const Bytes source = testing::MakeJpeg(dir, 64, 40, "");
+    const uint64_t saved = MaxPicturePixels();
+    SetMaxPicturePixels(64 * 40 - 1);
+    EXPECT_THROW(Transform(source, loRotate90), EJPEG);
+    SetMaxPicturePixels(64 * 40);
+    EXPECT_NO_THROW(Transform(source, loRotate90));
+    SetMaxPicturePixels(saved);
 }
 
 TEST(JpegLossless, ProgressReportMayCancel) {
     testing::TempDir dir;
     const Bytes source = testing::MakeJpeg(dir, 200, 200, "-progressive");
     int64_t now = 0;
+    auto clock = [&] { return now += 1000; };
     int reports = 0;
     TJpegProgressMonitor cancelling(
-        [&](int, bool, const JpegProgressBand&) {
+        [&](int, bool, const TRect&) {
             ++reports;
             throw EAbort("stop");
         },
-        [&] { return now += 1000; });
-    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &cancelling), EAbort);
+        clock);
+    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, cancelling.Function()), EAbort);
     EXPECT_EQ(reports, 1);
 
     struct Odd {};
-    TJpegProgressMonitor raising([&](int, bool, const JpegProgressBand&) { throw Odd{}; }, [&] { return now += 1000; });
-    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &raising), Odd);
+    TJpegProgressMonitor raising([&](int, bool, const TRect&) { throw Odd{}; }, clock);
+    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, raising.Function()), Odd);
 
     std::vector<int> percents;
-    TJpegProgressMonitor watching([&](int percent, bool, const JpegProgressBand&) { percents.push_back(percent); },
-                                  [&] { return now += 1000; });
-    EXPECT_FALSE(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &watching).empty());
+    TJpegProgressMonitor watching([&](int percent, bool, const TRect&) { percents.push_back(percent); }, clock);
+    EXPECT_FALSE(LosslessTransformJpeg(source.data(), source.size(), loRotate90, watching.Function()).empty());
     EXPECT_FALSE(percents.empty());
     for (int p : percents) EXPECT_TRUE(p >= 0 && p <= 100) << p;
 }

@@ -26,8 +26,20 @@ Bytes WithExtraSegments(const Bytes& jpeg);
 // Every APPn and COM segment before the first SOS: marker byte followed by its payload.
 std::vector<Bytes> ExtraSegments(const Bytes& jpeg);
 
-// djpeg -pnm of the bytes (empty when djpeg fails).
-Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg);
+// djpeg -pnm of the bytes with further djpeg options (empty when djpeg fails).
+Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg, const std::string& options = "");
+
+// A binary PGM or PPM file.
+struct Pnm {
+    int width = 0, height = 0, channels = 0;
+    Bytes pixels;  // grey, or red, green, blue
+    // Packed $00RRGGBB of a pixel.
+    uint32_t Packed(int x, int y) const;
+};
+Pnm ParsePnm(const Bytes& bytes);
+
+// Any file ImageMagick reads, as 8-bit sRGB.
+Pnm DecodeWithImageMagick(const TempDir& dir, const Bytes& file);
 
 // Width and height from the SOF segment; {0, 0} when none.
 std::pair<int, int> FrameSize(const Bytes& jpeg);

@@ -11,10 +11,19 @@ int64_t TickCount() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+TJpegProgressMonitor::Clock& DefaultClock() {
+    static TJpegProgressMonitor::Clock clock = TickCount;
+    return clock;
+}
+
 }  // namespace
 
 TJpegProgressMonitor::TJpegProgressMonitor(Report report, Clock clock)
-    : report_(std::move(report)), clock_(clock ? std::move(clock) : Clock(TickCount)) {}
+    : report_(std::move(report)), clock_(clock ? std::move(clock) : DefaultClock()) {}
+
+void TJpegProgressMonitor::SetDefaultClock(Clock clock) {
+    DefaultClock() = clock ? std::move(clock) : Clock(TickCount);
+}
 
 void TJpegProgressMonitor::OnPass(const TJpegProgress& pass) {
     const int64_t now = clock_();

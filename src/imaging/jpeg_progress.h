@@ -14,7 +14,11 @@ public:
     using Report = std::function<void(int percent, bool redraw, const TRect& band)>;
     using Clock = std::function<int64_t()>;  // milliseconds
 
+    // Without a clock the monitor reads the process-wide one (the system's tick count unless replaced).
     explicit TJpegProgressMonitor(Report report, Clock clock = {});
+
+    // Replaces the process-wide clock (tests drive time with it); an empty clock restores the system's.
+    static void SetDefaultClock(Clock clock);
 
     // One call of the library's progress hook.
     void OnPass(const TJpegProgress& pass);

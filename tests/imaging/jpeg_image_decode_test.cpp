@@ -5,6 +5,7 @@
 #include <set>
 
 #include "imaging/jpeg_image.h"
+#include "imaging/jpeg_progress.h"
 #include "jpeg_fixtures.h"
 
 namespace vx {
@@ -251,6 +252,66 @@ TEST(JpegImageDecode, CancelAtTheStartLeavesAnEmptyBitmapQuietly) {
     ASSERT_NE(image.DecodedBitmap(), nullptr);
     EXPECT_TRUE(image.DecodedBitmap()->Empty());
     EXPECT_EQ(stages, (std::vector<TProgressStage>{TProgressStage::psStarting, TProgressStage::psEnding}));
+}
+
+// Time runs a second per library call, so every call may report.
+class SteppingClock {
+public:
+    SteppingClock() {
+        TJpegProgressMonitor::SetDefaultClock([this] { return now_ += 1000; });
+    }
+    ~SteppingClock() { TJpegProgressMonitor::SetDefaultClock({}); }
+
+private:
+    int64_t now_ = 0;
+};
+
+TEST(JpegImageDecode, RunningProgressGivesTheNewRowsAndMayCancelMidway) {
+    testing::TempDir dir;
+    const Bytes bytes = testing::MakeJpeg(dir, 200, 160, "-sample 2x2");
+    const testing::Pnm judge = testing::ParsePnm(testing::DecodeWithDjpeg(dir, bytes));
+    SteppingClock clock;
+
+    TJPEGImage watched;
+    Load(watched, bytes);
+    std::vector<TRect> bands;
+    std::vector<int> percents;
+    watched.OnProgress = [&](TGraphic&, TProgressStage stage, int percent, bool redraw, const TRect& rect,
+                             const std::string&) {
+        if (stage != TProgressStage::psRunning) return;
+        bands.push_back(rect);
+        percents.push_back(percent);
+        EXPECT_EQ(redraw, rect.Height() >= 4);
+    };
+    watched.Bitmap();
+    ASSERT_GE(bands.size(), 3u);
+    for (size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(bands[i].Left, 0);
+        EXPECT_EQ(bands[i].Right, 200);
+        if (i > 0) {
+            EXPECT_EQ(bands[i].Top, bands[i - 1].Bottom);  // each band starts where the previous one ended
+            EXPECT_GT(percents[i], percents[i - 1]);
+        }
+    }
+
+    TJPEGImage cancelled;
+    Load(cancelled, bytes);
+    int cancelRow = -1;
+    cancelled.OnProgress = [&](TGraphic&, TProgressStage stage, int, bool, const TRect& rect, const std::string&) {
+        if (stage != TProgressStage::psRunning) return;
+        cancelRow = rect.Bottom;
+        throw EAbort("cancel");
+    };
+    EXPECT_NO_THROW(cancelled.Bitmap());
+    const TBitmap* partial = cancelled.DecodedBitmap();
+    ASSERT_NE(partial, nullptr);
+    ASSERT_EQ(partial->Width(), 200);
+    ASSERT_GT(cancelRow, 0);
+    ASSERT_LT(cancelRow, 160);
+    for (int x = 0; x < 200; ++x) {
+        ASSERT_EQ(partial->PixelColor(x, 0), judge.Packed(x, 0));
+        ASSERT_EQ(partial->PixelColor(x, 159), 0u);  // never decoded
+    }
 }
 
 TEST(JpegImageDecode, SizeCannotBeChanged) {

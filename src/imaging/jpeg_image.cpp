@@ -182,15 +182,17 @@ void TJPEGImage::DecompressCmyk() const {
     TJpegDecodeOptions options;
     options.ScaleNum = options.ScaleDenom = 1;
     options.BlockSmoothing = BlockSmoothing;
-    const bool indexed = PaletteDecoding || header.IsGrayscale;
+    // The library quantises four-component output in CMYK space, which no palette of colours can show: CMYK
+    // and YCCK pictures always decode to their colours.
+    const bool indexed = (PaletteDecoding && !header.IsCmyk) || header.IsGrayscale;
     options.Output = indexed ? TJpegOutput::Indexed : header.IsCmyk ? TJpegOutput::BGRK : TJpegOutput::BGR;
     options.Colors = kMaxDecodedColors;
 
     // With PaletteDecoding the decoder maps to the owned palette; without, that palette has no use any more.
-    const bool ownMap = palette_ && PaletteDecoding;
+    const bool ownMap = palette_ && PaletteDecoding && indexed;
     if (ownMap)
         options.Colormap = palette_.get();
-    else
+    else if (!PaletteDecoding)
         palette_.reset();
 
     auto allocate = [&](const TJpegOutputInfo& info) {

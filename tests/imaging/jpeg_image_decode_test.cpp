@@ -206,6 +206,13 @@ TEST(JpegImageDecode, CmykAndYcckDecodeToTheColoursImageMagickDecodes) {
         EXPECT_EQ(bitmap.PixelColor(56, 8), 0x000000u);   // full black ink
         EXPECT_EQ(bitmap.PixelColor(56, 24), 0xFFFFFFu);  // no ink
         EXPECT_EQ(bitmap.ScanLine(24)[56 * 4 + 3], 255);  // the fourth byte keeps K (stored inverted: no ink)
+
+        // A palette of colours cannot show four-component output: PaletteDecoding leaves these in colour.
+        TJPEGImage paletted;
+        paletted.PaletteDecoding = true;
+        Load(paletted, bytes);
+        EXPECT_EQ(paletted.Bitmap().ImageFormat(), ifTrueColor32);
+        EXPECT_EQ(paletted.Bitmap().PixelColor(8, 8), bitmap.PixelColor(8, 8));
     }
 }
 

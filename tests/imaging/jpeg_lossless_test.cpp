@@ -87,6 +87,48 @@ TEST(JpegLossless, MatchesJpegtranOnEveryLayoutAndOperation) {
     }
 }
 
+// A camera file starts with EXIF and has no JFIF segment; jpegtran would add one, we keep the file's own.
+TEST(JpegLossless, AddsNoSegmentTheSourceLacks) {
+    testing::TempDir dir;
+    const Bytes withJfif = testing::WithExtraSegments(testing::MakeJpeg(dir, 40, 24, ""));
+    ASSERT_EQ(withJfif[3], 0xE0);
+    const size_t jfifEnd = 4 + (withJfif[4] << 8 | withJfif[5]);
+    Bytes camera(withJfif.begin(), withJfif.begin() + 2);
+    camera.insert(camera.end(), withJfif.begin() + static_cast<long>(jfifEnd), withJfif.end());
+    const Bytes out = Transform(camera, loRotate180);
+    EXPECT_EQ(testing::ExtraSegments(out), testing::ExtraSegments(camera));
+    EXPECT_EQ(out[3], 0xE1);
+    EXPECT_TRUE(testing::DecodeWithDjpeg(dir, out) ==
+                testing::DecodeWithDjpeg(dir, Jpegtran(dir, camera, loRotate180)));
+}
+
+// Four-component files keep their Adobe segment, so CMYK stays CMYK and YCCK stays YCCK.
+TEST(JpegLossless, FourComponentFilesKeepTheirColours) {
+    testing::TempDir dir;
+    const std::string ppm = testing::MakePpm(dir, 45, 37);
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    for (const Case& c : {Case{"YCCK", "convert " + ppm + " -colorspace CMYK -quality 90 "},
+                          Case{"CMYK", "gm convert " + ppm + " -colorspace CMYK -quality 90 "}}) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        testing::RunCommand(c.command + dir.file("four.jpg"), &status);
+        ASSERT_EQ(status, 0);
+        const Bytes source = testing::ReadAll(dir.file("four.jpg"));
+        for (TLosslessOperation op : {loFlipHorizontal, loTransverse, loRotate90}) {
+            const Bytes ours = Transform(source, op);
+            EXPECT_EQ(testing::ExtraSegments(ours), testing::ExtraSegments(source));
+            const testing::Pnm mine = testing::DecodeWithImageMagick(dir, ours);
+            const testing::Pnm judge = testing::DecodeWithImageMagick(dir, Jpegtran(dir, source, op));
+            ASSERT_GT(mine.width, 0);
+            EXPECT_EQ(mine.width, judge.width);
+            EXPECT_TRUE(mine.pixels == judge.pixels) << JpegtranSwitch(op);
+        }
+    }
+}
+
 // Composing operations must agree with the geometry: four quarter turns and two flips are the identity on a
 // picture of whole iMCUs, and a transpose undoes itself.
 TEST(JpegLossless, CompositionsGiveBackTheSourcePixels) {

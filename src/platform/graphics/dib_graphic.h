@@ -132,8 +132,8 @@ public:
     void SetTransparentColor(TColor color) { transparentColor_ = color; }
     TColor EffectiveTransparentColor() const;
 
-    // A canvas over the pixels (canvas.h). Asking for it converts a palette picture to ifTrueColor, since
-    // drawing works on 24- and 32-bit rows.
+    // A canvas over the pixels (canvas.h). On palette pictures every drawn colour becomes the nearest
+    // palette entry, as drawing on a palette bitmap does.
     TCanvas& Canvas();
     bool HasCanvas() const { return canvas_ != nullptr; }
 
@@ -148,9 +148,16 @@ public:
     void SwapImage(TDibGraphic& other) noexcept;
 
 private:
+    // Small buffers come from calloc; large ones are mapped zero pages advised as huge pages, so first
+    // writes into a fresh 100-megapixel picture do not fault page by page.
     struct FreeDeleter {
+        FreeDeleter() noexcept : mapBase(nullptr), mapLength(0) {}
+        FreeDeleter(void* base, size_t length) noexcept : mapBase(base), mapLength(length) {}
+        void* mapBase;
+        size_t mapLength;
         void operator()(uint8_t* p) const noexcept;
     };
+    static std::unique_ptr<uint8_t, FreeDeleter> AllocateZeroed(size_t bytes);
     void CopyImageFrom(const TDibGraphic& source);
     void ResetNearestCache() const;
 

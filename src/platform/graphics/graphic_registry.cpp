@@ -126,7 +126,7 @@ std::string GraphicFileMask() {
     std::string mask;
     for (const auto& f : GraphicFormats()) {
         if (!mask.empty()) mask += ';';
-        mask += "*." + Lower(f.Extension);
+        mask.append("*.").append(Lower(f.Extension));
     }
     return mask;
 }
@@ -142,7 +142,11 @@ std::vector<std::string> GraphicExtensionList() {
 
 std::string GraphicFilter(const std::string& allCaption) {
     const auto formats = GraphicFormats();
-    auto patterns = [](const std::string& ext) { return "*." + Lower(ext) + " *." + ext; };
+    auto patterns = [](const std::string& ext) {
+        std::string p("*.");
+        p.append(Lower(ext)).append(" *.").append(ext);
+        return p;
+    };
     std::string all;
     std::vector<std::pair<std::string, std::string>> groups;  // description, patterns
     for (const auto& f : formats) {

@@ -1,7 +1,10 @@
 #include "jpeg_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -122,6 +125,24 @@ Pnm ParsePnm(const Bytes& bytes) {
     if (pos + n > bytes.size()) return {};
     pnm.pixels.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + n));
     return pnm;
+}
+
+int MaxDifference(const TDibGraphic& picture, const Pnm& judge) {
+    EXPECT_EQ(picture.Width(), judge.width);
+    EXPECT_EQ(picture.Height(), judge.height);
+    int worst = 0;
+    for (int y = 0; y < std::min(picture.Height(), judge.height); ++y)
+        for (int x = 0; x < std::min(picture.Width(), judge.width); ++x) {
+            const uint32_t a = picture.PixelColor(x, y), b = judge.Packed(x, y);
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+        }
+    return worst;
+}
+
+void LoadBytes(TGraphic& graphic, const Bytes& bytes) {
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    graphic.LoadFromStream(stream);
 }
 
 Pnm DecodeWithImageMagick(const TempDir& dir, const Bytes& file) {

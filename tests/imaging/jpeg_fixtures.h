@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/dib_graphic.h"
 #include "testing/temp_dir.h"
 
 namespace vx::testing {
@@ -37,6 +38,12 @@ struct Pnm {
     uint32_t Packed(int x, int y) const;
 };
 Pnm ParsePnm(const Bytes& bytes);
+
+// Largest channel difference between a picture and a judge's decoding (sizes checked too).
+int MaxDifference(const TDibGraphic& picture, const Pnm& judge);
+
+// LoadFromStream over the bytes.
+void LoadBytes(TGraphic& graphic, const Bytes& bytes);
 
 // Any file ImageMagick reads, as 8-bit sRGB.
 Pnm DecodeWithImageMagick(const TempDir& dir, const Bytes& file);

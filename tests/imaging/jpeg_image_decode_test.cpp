@@ -14,23 +14,10 @@ namespace {
 using testing::Bytes;
 
 void Load(TJPEGImage& image, const Bytes& bytes) {
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    image.LoadFromStream(stream);
+    testing::LoadBytes(image, bytes);
 }
 
-// Largest channel difference between the picture and a judge's decoding.
-int MaxDifference(const TDibGraphic& picture, const testing::Pnm& judge) {
-    EXPECT_EQ(picture.Width(), judge.width);
-    EXPECT_EQ(picture.Height(), judge.height);
-    int worst = 0;
-    for (int y = 0; y < std::min(picture.Height(), judge.height); ++y)
-        for (int x = 0; x < std::min(picture.Width(), judge.width); ++x) {
-            const uint32_t a = picture.PixelColor(x, y), b = judge.Packed(x, y);
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-        }
-    return worst;
-}
+using testing::MaxDifference;
 
 TEST(JpegImageDecode, LoadReadsTheHeaderOnlyAndDecodesOnFirstUse) {
     testing::TempDir dir;

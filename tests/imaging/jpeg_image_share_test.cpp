@@ -11,8 +11,7 @@ namespace {
 using testing::Bytes;
 
 void Load(TJPEGImage& image, const Bytes& bytes) {
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    image.LoadFromStream(stream);
+    testing::LoadBytes(image, bytes);
 }
 
 Bytes Save(TJPEGImage& image) {
@@ -103,12 +102,7 @@ TEST(JpegImageShare, BitmapOnlyPictureEncodesWhenSaved) {
         EXPECT_EQ(picture.JPEGData()->Width, 37);
         const testing::Pnm decoded = testing::ParsePnm(testing::DecodeWithDjpeg(dir, bytes));
         ASSERT_EQ(decoded.width, 37);
-        int worst = 0;
-        for (int y = 0; y < 21; ++y)
-            for (int x = 0; x < 37; ++x) {
-                const uint32_t a = source.PixelColor(x, y), b = decoded.Packed(x, y);
-                for (int s : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
-            }
+        const int worst = testing::MaxDifference(source, decoded);
         EXPECT_LE(worst, c.quality > 90 ? 8 : 40);
         // Progressive output starts with the SOF2 marker.
         const std::string text(bytes.begin(), bytes.end());

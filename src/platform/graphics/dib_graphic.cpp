@@ -394,6 +394,18 @@ void TDibGraphic::ConvertTo(TImageFormat format, const TLogPalette* palette) {
     Changed();
 }
 
+void TBitmap::SetSize(int width, int height) {
+    const int oldW = Width(), oldH = Height();
+    TDibGraphic::SetSize(width, height);
+    if (Empty() || (width <= oldW && height <= oldH)) return;
+    TCanvas& canvas = Canvas();
+    if (canvas.Brush.Style == TBrushStyle::bsClear) return;
+    const TRect keep{0, 0, std::min(oldW, width), std::min(oldH, height)};
+    TShapeMask fresh = TShapeMask::Full(width, height);
+    fresh.Exclude(TShapeMask::Rectangle(width, height, keep));
+    canvas.FillMask(fresh, canvas.Brush.Color);
+}
+
 TCanvas& TDibGraphic::Canvas() {
     if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;

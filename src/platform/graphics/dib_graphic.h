@@ -81,7 +81,8 @@ public:
     void Clear();
     // Changes the size in place, keeping the format, palette, resolution and the overlapping pixels; new
     // pixels are 0 (index 0 or black). Width or height 0 releases the pixels.
-    void SetSize(int width, int height);
+    // Pixel writes to different rows may run on different threads; 1- and 4-bit pixels of a row share bytes.
+    virtual void SetSize(int width, int height);
     // Converts to another pixel format, palette formats taking the nearest entry of the palette (given or
     // the format's default). No dithering.
     void ConvertTo(TImageFormat format, const TLogPalette* palette = nullptr);
@@ -176,10 +177,14 @@ private:
 };
 
 // A bitmap with a canvas: the container under the class name the drawing code uses. New bitmaps are
-// 24-bit.
+// 24-bit. Growing a bitmap fills the new area with its canvas's brush colour (white unless changed), as
+// the drawing code expects of a bitmap.
 class TBitmap : public TDibGraphic {
 public:
     std::string ClassName() const override { return "TBitmap"; }
+    void SetSize(int width, int height) override;
+    void SetWidth(int width) { SetSize(width, Height()); }
+    void SetHeight(int height) { SetSize(Width(), height); }
 };
 
 }  // namespace vx

@@ -1,17 +1,15 @@
 // Lossless transformations of a 6000 x 4000 JPEG (4:2:0, quality 90): ours on the DCT coefficients against
 // Debian's jpegtran -copy all -trim in the same run. jpegtran runs as a process reading the file and writing
-// to /dev/null, so its figure includes process start. The picture is made on the fly unless VX_BENCH_JPEG
-// names a file.
+// to /dev/null, so its figure includes process start. The picture is made on the fly with ImageMagick and
+// cjpeg unless VX_BENCH_JPEG names a file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "imaging/jpeg_lossless.h"
-#include "platform/codecs/jpeg_codec.h"
 #include "platform/rtl/stream.h"
 
 namespace {
@@ -21,35 +19,25 @@ struct Input {
     std::vector<uint8_t> bytes;
 };
 
+// A photo-like picture from the Debian tools: ImageMagick's plasma through cjpeg.
 const Input& TheInput() {
     static Input input = [] {
         Input in;
         if (const char* env = std::getenv("VX_BENCH_JPEG")) {
             in.path = env;
-            in.bytes = vx::ReadFileBytes(in.path);
-            return in;
-        }
-        vx::TDibGraphic g;
-        g.NewImage(6000, 4000, vx::ifTrueColor);
-        std::mt19937 rng(7);
-        for (int y = 0; y < 4000; ++y) {
-            uint8_t* row = g.ScanLine(y);
-            for (int x = 0; x < 6000; ++x) {
-                const int n = int(rng() % 24);
-                row[x * 3] = uint8_t((x / 24 + n) & 255);
-                row[x * 3 + 1] = uint8_t((y / 16 + n) & 255);
-                row[x * 3 + 2] = uint8_t(((x + y) / 40 + n) & 255);
-            }
-        }
-        in.bytes = vx::EncodeJpeg(g);
-        char name[] = "/tmp/vx_bench_lossless_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            if (write(fd, in.bytes.data(), in.bytes.size()) == static_cast<ssize_t>(in.bytes.size())) in.path = name;
+        } else {
+            char name[] = "/tmp/vx_bench_lossless_XXXXXX";
+            const int fd = mkstemp(name);
+            if (fd < 0) return in;
             close(fd);
             static std::string made = name;
             std::atexit([] { unlink(made.c_str()); });
+            const std::string command =
+                "convert -seed 7 -size 6000x4000 plasma: ppm:- | cjpeg -quality 90 -outfile " + made;
+            if (std::system(command.c_str()) != 0) return in;
+            in.path = made;
         }
+        in.bytes = vx::ReadFileBytes(in.path);
         return in;
     }();
     return input;

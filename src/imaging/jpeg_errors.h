@@ -1,15 +1,17 @@
 #pragma once
-// EJPEG and the texts of the JPEG picture class's own refusals.
+// EJPEG: every error the JPEG library reports, as "JPEG error #%d" with the library's message number.
 #include <string>
 
-#include "platform/rtl/exception.h"
+#include "platform/graphics/graphic.h"
 
 namespace vx {
 
-VX_DECLARE_EXCEPTION(EJPEG, Exception);
+VX_DECLARE_EXCEPTION(EJPEG, EInvalidGraphic);
 
-// Raises EJPEG for a status of the C frames (imaging/detail/jpeg_guard.h): "JPEG error #%d" with the library's
-// message number, or the text of one of our own refusals. Does nothing for success; a cancel is the caller's.
-void RaiseJpegStatus(int status);
+// "JPEG error #<code>".
+[[noreturn]] void RaiseJpegError(int libraryCode);
+
+// The lossless transformation's refusal when dropping the partial edge blocks leaves nothing.
+[[noreturn]] void RaiseNothingLeft();
 
 }  // namespace vx

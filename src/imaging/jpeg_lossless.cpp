@@ -1,28 +1,66 @@
 #include "imaging/jpeg_lossless.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "imaging/detail/jpeg_lossless_c.h"
 #include "imaging/jpeg_errors.h"
-#include "imaging/jpeg_progress.h"
+#include "platform/graphics/dib_graphic.h"
 
 namespace vx {
+
+namespace {
+
+struct Context {
+    const TJpegProgressFn* progress;
+    std::exception_ptr error;
+};
+
+// Called from inside libjpeg: nothing may unwind from here.
+extern "C" int LosslessProgressTrampoline(void* ctx, const vx_jx_pass* pass) {
+    auto* c = static_cast<Context*>(ctx);
+    try {
+        TJpegProgress p;
+        p.Decoding = pass->decoding != 0;
+        p.PassCounter = pass->pass_counter;
+        p.PassLimit = pass->pass_limit;
+        p.CompletedPasses = pass->completed_passes;
+        p.TotalPasses = pass->total_passes;
+        p.OutputScanline = static_cast<int>(pass->output_scanline);
+        p.OutputWidth = static_cast<int>(pass->output_width);
+        p.OutputHeight = static_cast<int>(pass->output_height);
+        (*c->progress)(p);
+        return 0;
+    } catch (...) {
+        c->error = std::current_exception();
+        return 1;
+    }
+}
+
+}  // namespace
 
 int LosslessOperationCode(TLosslessOperation operation) {
     return static_cast<int>(operation) + 1;
 }
 
 std::vector<uint8_t> LosslessTransformJpeg(const uint8_t* data, size_t size, TLosslessOperation operation,
-                                           TJpegProgressMonitor* monitor) {
+                                           const TJpegProgressFn& progress) {
     if (operation < loFlipHorizontal || operation > loRotate270) throw EJPEG("Unknown lossless transformation");
-    vx_jpeg_buffer out{nullptr, 0};
-    const int status =
-        vx_jpeg_lossless(data, size, static_cast<int>(operation), monitor ? monitor->Function() : nullptr,
-                         monitor ? monitor->Context() : nullptr, &out);
+    vx_jx_limits limits{};
+    limits.max_pixels = MaxPicturePixels();
+    limits.max_scans = 1000;
+    // Source and output coefficients: two copies of up to 3 x 2 bytes per pixel (4:4:4), and some room.
+    limits.max_memory = std::max<unsigned long long>(limits.max_pixels * 16, 64ull << 20);
+    Context context{&progress, nullptr};
+    vx_jx_buffer out{nullptr, 0};
+    const int status = vx_jx_lossless(data, size, static_cast<int>(operation), &limits,
+                                      progress ? LosslessProgressTrampoline : nullptr, &context, &out);
     std::unique_ptr<unsigned char, decltype(&std::free)> owned(out.data, &std::free);
-    if (status == VX_JPEG_CANCELLED && monitor) monitor->Rethrow();
-    RaiseJpegStatus(status);
+    if (status == VX_JX_CANCELLED && context.error) std::rethrow_exception(context.error);
+    if (status == VX_JX_NOTHING_LEFT) RaiseNothingLeft();
+    if (status != VX_JX_OK) RaiseJpegError(status);
     return std::vector<uint8_t>(out.data, out.data + out.size);
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace vx {
+#include "platform/codecs/jpeg_codec.h"
 
-class TJpegProgressMonitor;
+namespace vx {
 
 // Values in this order are part of the interface (the effect processor's quarter turns are 4, 5 and 6).
 enum TLosslessOperation {
@@ -23,9 +23,10 @@ enum TLosslessOperation {
 int LosslessOperationCode(TLosslessOperation operation);
 
 // Returns the transformed JPEG file. Partial edge blocks that cannot stay in place are dropped; every APPn and
-// COM segment is copied byte for byte. Raises EJPEG for a library error or when nothing would be left; a cancel
-// from the monitor's report rethrows what the report raised.
+// COM segment is copied byte for byte. Raises EJPEG for a library error, a frame above MaxPicturePixels(), more
+// than 1000 scans, or when nothing would be left; an exception from progress (EAbort to cancel) is rethrown
+// once libjpeg is left.
 std::vector<uint8_t> LosslessTransformJpeg(const uint8_t* data, size_t size, TLosslessOperation operation,
-                                           TJpegProgressMonitor* monitor = nullptr);
+                                           const TJpegProgressFn& progress = {});
 
 }  // namespace vx

@@ -1,6 +1,10 @@
 #include "jpeg_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -86,13 +90,68 @@ std::vector<Bytes> ExtraSegments(const Bytes& jpeg) {
     return segments;
 }
 
-Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg) {
+Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg, const std::string& options) {
     const std::string in = dir.file("judge.jpg");
     WriteAll(in, jpeg);
     int status = 0;
-    const std::string out = RunCommand("djpeg -pnm " + in + " 2>/dev/null", &status);
+    const std::string out = RunCommand("djpeg -pnm " + options + " " + in + " 2>/dev/null", &status);
     if (status != 0) return {};
     return Bytes(out.begin(), out.end());
+}
+
+uint32_t Pnm::Packed(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * channels;
+    if (channels == 1) return pixels[i] * 0x010101u;
+    return static_cast<uint32_t>(pixels[i]) << 16 | pixels[i + 1] << 8 | pixels[i + 2];
+}
+
+Pnm ParsePnm(const Bytes& bytes) {
+    Pnm pnm;
+    size_t pos = 0;
+    auto token = [&] {
+        std::string t;
+        while (pos < bytes.size() && std::isspace(bytes[pos])) ++pos;
+        while (pos < bytes.size() && !std::isspace(bytes[pos])) t.push_back(static_cast<char>(bytes[pos++]));
+        return t;
+    };
+    const std::string magic = token();
+    if (magic != "P5" && magic != "P6") return pnm;
+    pnm.channels = magic == "P5" ? 1 : 3;
+    pnm.width = std::stoi(token());
+    pnm.height = std::stoi(token());
+    if (std::stoi(token()) != 255) return {};
+    ++pos;  // the single white space after the maximum
+    const size_t n = static_cast<size_t>(pnm.width) * pnm.height * pnm.channels;
+    if (pos + n > bytes.size()) return {};
+    pnm.pixels.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + n));
+    return pnm;
+}
+
+int MaxDifference(const TDibGraphic& picture, const Pnm& judge) {
+    EXPECT_EQ(picture.Width(), judge.width);
+    EXPECT_EQ(picture.Height(), judge.height);
+    int worst = 0;
+    for (int y = 0; y < std::min(picture.Height(), judge.height); ++y)
+        for (int x = 0; x < std::min(picture.Width(), judge.width); ++x) {
+            const uint32_t a = picture.PixelColor(x, y), b = judge.Packed(x, y);
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+        }
+    return worst;
+}
+
+void LoadBytes(TGraphic& graphic, const Bytes& bytes) {
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    graphic.LoadFromStream(stream);
+}
+
+Pnm DecodeWithImageMagick(const TempDir& dir, const Bytes& file) {
+    const std::string in = dir.file("judge-im");
+    WriteAll(in, file);
+    int status = 0;
+    const std::string out = RunCommand("convert " + in + " -colorspace sRGB -depth 8 ppm:- 2>/dev/null", &status);
+    if (status != 0) return {};
+    return ParsePnm(Bytes(out.begin(), out.end()));
 }
 
 std::pair<int, int> FrameSize(const Bytes& jpeg) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/dib_graphic.h"
 #include "testing/temp_dir.h"
 
 namespace vx::testing {
@@ -26,8 +27,26 @@ Bytes WithExtraSegments(const Bytes& jpeg);
 // Every APPn and COM segment before the first SOS: marker byte followed by its payload.
 std::vector<Bytes> ExtraSegments(const Bytes& jpeg);
 
-// djpeg -pnm of the bytes (empty when djpeg fails).
-Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg);
+// djpeg -pnm of the bytes with further djpeg options (empty when djpeg fails).
+Bytes DecodeWithDjpeg(const TempDir& dir, const Bytes& jpeg, const std::string& options = "");
+
+// A binary PGM or PPM file.
+struct Pnm {
+    int width = 0, height = 0, channels = 0;
+    Bytes pixels;  // grey, or red, green, blue
+    // Packed $00RRGGBB of a pixel.
+    uint32_t Packed(int x, int y) const;
+};
+Pnm ParsePnm(const Bytes& bytes);
+
+// Largest channel difference between a picture and a judge's decoding (sizes checked too).
+int MaxDifference(const TDibGraphic& picture, const Pnm& judge);
+
+// LoadFromStream over the bytes.
+void LoadBytes(TGraphic& graphic, const Bytes& bytes);
+
+// Any file ImageMagick reads, as 8-bit sRGB.
+Pnm DecodeWithImageMagick(const TempDir& dir, const Bytes& file);
 
 // Width and height from the SOF segment; {0, 0} when none.
 std::pair<int, int> FrameSize(const Bytes& jpeg);

@@ -1,6 +1,10 @@
 #include "imaging/jpeg_lossless.h"
 
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <cstdio>
 
 #include "imaging/jpeg_errors.h"
 #include "imaging/jpeg_progress.h"
@@ -79,6 +83,48 @@ TEST(JpegLossless, MatchesJpegtranOnEveryLayoutAndOperation) {
             EXPECT_TRUE(pixels == testing::DecodeWithDjpeg(dir, judge)) << "decoded pixels differ from jpegtran's";
             EXPECT_EQ(testing::ExtraSegments(ours), segments);
             EXPECT_EQ(testing::ExtraSegments(ours), testing::ExtraSegments(judge));
+        }
+    }
+}
+
+// A camera file starts with EXIF and has no JFIF segment; jpegtran would add one, we keep the file's own.
+TEST(JpegLossless, AddsNoSegmentTheSourceLacks) {
+    testing::TempDir dir;
+    const Bytes withJfif = testing::WithExtraSegments(testing::MakeJpeg(dir, 40, 24, ""));
+    ASSERT_EQ(withJfif[3], 0xE0);
+    const size_t jfifEnd = 4 + (withJfif[4] << 8 | withJfif[5]);
+    Bytes camera(withJfif.begin(), withJfif.begin() + 2);
+    camera.insert(camera.end(), withJfif.begin() + static_cast<long>(jfifEnd), withJfif.end());
+    const Bytes out = Transform(camera, loRotate180);
+    EXPECT_EQ(testing::ExtraSegments(out), testing::ExtraSegments(camera));
+    EXPECT_EQ(out[3], 0xE1);
+    EXPECT_TRUE(testing::DecodeWithDjpeg(dir, out) ==
+                testing::DecodeWithDjpeg(dir, Jpegtran(dir, camera, loRotate180)));
+}
+
+// Four-component files keep their Adobe segment, so CMYK stays CMYK and YCCK stays YCCK.
+TEST(JpegLossless, FourComponentFilesKeepTheirColours) {
+    testing::TempDir dir;
+    const std::string ppm = testing::MakePpm(dir, 45, 37);
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    for (const Case& c : {Case{"YCCK", "convert " + ppm + " -colorspace CMYK -quality 90 "},
+                          Case{"CMYK", "gm convert " + ppm + " -colorspace CMYK -quality 90 "}}) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        testing::RunCommand(c.command + dir.file("four.jpg"), &status);
+        ASSERT_EQ(status, 0);
+        const Bytes source = testing::ReadAll(dir.file("four.jpg"));
+        for (TLosslessOperation op : {loFlipHorizontal, loTransverse, loRotate90}) {
+            const Bytes ours = Transform(source, op);
+            EXPECT_EQ(testing::ExtraSegments(ours), testing::ExtraSegments(source));
+            const testing::Pnm mine = testing::DecodeWithImageMagick(dir, ours);
+            const testing::Pnm judge = testing::DecodeWithImageMagick(dir, Jpegtran(dir, source, op));
+            ASSERT_GT(mine.width, 0);
+            EXPECT_EQ(mine.width, judge.width);
+            EXPECT_TRUE(mine.pixels == judge.pixels) << JpegtranSwitch(op);
         }
     }
 }
@@ -170,34 +216,45 @@ TEST(JpegLossless, RefusesAFileWithTooManyScans) {
         Transform(many, loFlipVertical);
         FAIL();
     } catch (const EJPEG& e) {
-        EXPECT_NE(e.Message().find("scans"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(JERR_NOTIMPL));
     }
     const Bytes fewer(many.begin(), many.begin() + static_cast<long>(last + (many.size() - last) / 20));
     EXPECT_NO_THROW(Transform(fewer, loFlipVertical));  // about 55 scans, then the data ends
+}
+
+TEST(JpegLossless, RefusesAFrameAboveThePictureLimit) {
+    testing::TempDir dir;
+    const Bytes source = testing::MakeJpeg(dir, 64, 40, "");
+    const uint64_t saved = MaxPicturePixels();
+    SetMaxPicturePixels(64 * 40 - 1);
+    EXPECT_THROW(Transform(source, loRotate90), EJPEG);
+    SetMaxPicturePixels(64 * 40);
+    EXPECT_NO_THROW(Transform(source, loRotate90));
+    SetMaxPicturePixels(saved);
 }
 
 TEST(JpegLossless, ProgressReportMayCancel) {
     testing::TempDir dir;
     const Bytes source = testing::MakeJpeg(dir, 200, 200, "-progressive");
     int64_t now = 0;
+    auto clock = [&] { return now += 1000; };
     int reports = 0;
     TJpegProgressMonitor cancelling(
-        [&](int, bool, const JpegProgressBand&) {
+        [&](int, bool, const TRect&) {
             ++reports;
             throw EAbort("stop");
         },
-        [&] { return now += 1000; });
-    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &cancelling), EAbort);
+        clock);
+    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, cancelling.Function()), EAbort);
     EXPECT_EQ(reports, 1);
 
     struct Odd {};
-    TJpegProgressMonitor raising([&](int, bool, const JpegProgressBand&) { throw Odd{}; }, [&] { return now += 1000; });
-    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &raising), Odd);
+    TJpegProgressMonitor raising([&](int, bool, const TRect&) { throw Odd{}; }, clock);
+    EXPECT_THROW(LosslessTransformJpeg(source.data(), source.size(), loRotate90, raising.Function()), Odd);
 
     std::vector<int> percents;
-    TJpegProgressMonitor watching([&](int percent, bool, const JpegProgressBand&) { percents.push_back(percent); },
-                                  [&] { return now += 1000; });
-    EXPECT_FALSE(LosslessTransformJpeg(source.data(), source.size(), loRotate90, &watching).empty());
+    TJpegProgressMonitor watching([&](int percent, bool, const TRect&) { percents.push_back(percent); }, clock);
+    EXPECT_FALSE(LosslessTransformJpeg(source.data(), source.size(), loRotate90, watching.Function()).empty());
     EXPECT_FALSE(percents.empty());
     for (int p : percents) EXPECT_TRUE(p >= 0 && p <= 100) << p;
 }

@@ -10,20 +10,19 @@ namespace {
 struct Seen {
     int percent;
     bool redraw;
-    JpegProgressBand band;
+    TRect band;
 };
 
-vx_jpeg_pass Decoding(long counter, long limit, int completed, int total, unsigned row, unsigned width = 640,
-                      unsigned height = 480) {
-    vx_jpeg_pass p{};
-    p.pass_counter = counter;
-    p.pass_limit = limit;
-    p.completed_passes = completed;
-    p.total_passes = total;
-    p.decoding = 1;
-    p.output_scanline = row;
-    p.output_width = width;
-    p.output_height = height;
+TJpegProgress Decoding(long counter, long limit, int completed, int total, int row) {
+    TJpegProgress p;
+    p.PassCounter = counter;
+    p.PassLimit = limit;
+    p.CompletedPasses = completed;
+    p.TotalPasses = total;
+    p.Decoding = true;
+    p.OutputScanline = row;
+    p.OutputWidth = 640;
+    p.OutputHeight = 480;
     return p;
 }
 
@@ -31,7 +30,7 @@ TEST(JpegProgress, ReportsAtMostEvery500MsWithTheRowsDecodedSince) {
     int64_t now = 0;
     std::vector<Seen> seen;
     TJpegProgressMonitor monitor(
-        [&](int pc, bool redraw, const JpegProgressBand& b) {
+        [&](int pc, bool redraw, const TRect& b) {
             seen.push_back({pc, redraw, b});
         },
         [&] { return now; });
@@ -69,7 +68,7 @@ TEST(JpegProgress, PercentSpansPassesAndANewPassRunsToTheBottom) {
     int64_t now = 0;
     std::vector<Seen> seen;
     TJpegProgressMonitor monitor(
-        [&](int pc, bool redraw, const JpegProgressBand& b) {
+        [&](int pc, bool redraw, const TRect& b) {
             seen.push_back({pc, redraw, b});
         },
         [&] { return now += 600; });
@@ -82,10 +81,11 @@ TEST(JpegProgress, PercentSpansPassesAndANewPassRunsToTheBottom) {
     EXPECT_EQ(seen[1].band.Top, 200);
     EXPECT_EQ(seen[1].band.Bottom, 480);
 
-    vx_jpeg_pass encoding{};
-    encoding.pass_counter = 9;
-    encoding.pass_limit = 10;
-    encoding.total_passes = 1;
+    TJpegProgress encoding;
+    encoding.Decoding = false;
+    encoding.PassCounter = 9;
+    encoding.PassLimit = 10;
+    encoding.TotalPasses = 1;
     monitor.OnPass(encoding);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].percent, 90);

@@ -5,8 +5,8 @@
 #include <string.h>
 
 static void guard_error_exit(j_common_ptr cinfo) {
-    vx_jpeg_guard* g = (vx_jpeg_guard*)cinfo->err;
-    if (g->status == VX_JPEG_OK) g->status = cinfo->err->msg_code > 0 ? cinfo->err->msg_code : JMSG_LASTMSGCODE;
+    vx_jx_guard* g = (vx_jx_guard*)cinfo->err;
+    if (g->status == VX_JX_OK) g->status = cinfo->err->msg_code > 0 ? cinfo->err->msg_code : JMSG_LASTMSGCODE;
     longjmp(g->jump, 1);
 }
 
@@ -20,19 +20,20 @@ static void guard_output_message(j_common_ptr cinfo) {
     (void)cinfo;
 }
 
-void vx_jpeg_fail(j_common_ptr cinfo, int status) {
-    vx_jpeg_guard* g = (vx_jpeg_guard*)cinfo->err;
+void vx_jx_fail(j_common_ptr cinfo, int status) {
+    vx_jx_guard* g = (vx_jx_guard*)cinfo->err;
     g->status = status;
     longjmp(g->jump, 1);
 }
 
 static void guard_progress(j_common_ptr cinfo) {
-    vx_jpeg_guard* g = (vx_jpeg_guard*)cinfo->err;
-    vx_jpeg_pass pass;
+    vx_jx_guard* g = (vx_jx_guard*)cinfo->err;
+    vx_jx_pass pass;
     memset(&pass, 0, sizeof pass);
     if (cinfo->is_decompressor) {
         j_decompress_ptr d = (j_decompress_ptr)cinfo;
-        if (d->input_scan_number > VX_JPEG_MAX_SCANS) vx_jpeg_fail(cinfo, VX_JPEG_TOO_MANY_SCANS);
+        if (g->limits && g->limits->max_scans > 0 && d->input_scan_number > g->limits->max_scans)
+            vx_jx_fail(cinfo, JERR_NOTIMPL);
         pass.decoding = 1;
         pass.output_scanline = d->output_scanline;
         pass.output_width = d->output_width;
@@ -43,10 +44,10 @@ static void guard_progress(j_common_ptr cinfo) {
     pass.pass_limit = cinfo->progress->pass_limit;
     pass.completed_passes = cinfo->progress->completed_passes;
     pass.total_passes = cinfo->progress->total_passes;
-    if (g->fn(g->ctx, &pass)) vx_jpeg_fail(cinfo, VX_JPEG_CANCELLED);
+    if (g->fn(g->ctx, &pass)) vx_jx_fail(cinfo, VX_JX_CANCELLED);
 }
 
-void vx_jpeg_guard_init(vx_jpeg_guard* g, vx_jpeg_progress_fn fn, void* ctx) {
+void vx_jx_guard_init(vx_jx_guard* g, const vx_jx_limits* limits, vx_jx_progress_fn fn, void* ctx) {
     memset(g, 0, sizeof *g);
     jpeg_std_error(&g->err);
     g->err.error_exit = guard_error_exit;
@@ -55,22 +56,25 @@ void vx_jpeg_guard_init(vx_jpeg_guard* g, vx_jpeg_progress_fn fn, void* ctx) {
     g->progress.progress_monitor = guard_progress;
     g->fn = fn;
     g->ctx = ctx;
+    g->limits = limits;
 }
 
-void vx_jpeg_guard_attach(vx_jpeg_guard* g, j_common_ptr cinfo) {
+void vx_jx_guard_attach(vx_jx_guard* g, j_common_ptr cinfo) {
     cinfo->progress = &g->progress;
 }
 
-void vx_jpeg_check_frame(j_decompress_ptr cinfo) {
-    if ((unsigned long long)cinfo->image_width * cinfo->image_height > VX_JPEG_MAX_PIXELS)
-        vx_jpeg_fail((j_common_ptr)cinfo, VX_JPEG_TOO_LARGE);
+void vx_jx_check_frame(j_decompress_ptr cinfo) {
+    const vx_jx_guard* g = (const vx_jx_guard*)cinfo->err;
+    if (g->limits && g->limits->max_pixels &&
+        (unsigned long long)cinfo->image_width * cinfo->image_height > g->limits->max_pixels)
+        vx_jx_fail((j_common_ptr)cinfo, JERR_IMAGE_TOO_BIG);
 }
 
 /* Destination manager over a growing malloc'd buffer. The buffer pointer lives in the caller's
- * vx_jpeg_buffer at all times, so an error anywhere leaves nothing the caller cannot free. */
+ * vx_jx_buffer at all times, so an error anywhere leaves nothing the caller cannot free. */
 typedef struct buffer_dest {
     struct jpeg_destination_mgr pub;
-    vx_jpeg_buffer* out;
+    vx_jx_buffer* out;
     size_t capacity;
 } buffer_dest;
 
@@ -103,7 +107,7 @@ static void dest_term(j_compress_ptr cinfo) {
     dest->out->size = dest->capacity - dest->pub.free_in_buffer;
 }
 
-void vx_jpeg_buffer_dest(j_compress_ptr cinfo, vx_jpeg_buffer* out) {
+void vx_jx_buffer_dest(j_compress_ptr cinfo, vx_jx_buffer* out) {
     buffer_dest* dest =
         (buffer_dest*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT, sizeof(buffer_dest));
     memset(dest, 0, sizeof *dest);

@@ -14,24 +14,23 @@
 extern "C" {
 #endif
 
-/* Status of an entry point: 0 success, a positive value is the library's message number, negative values are
- * our own refusals. */
+/* Status of an entry point: 0 success, a positive value is the library's message number (our caps use the
+ * nearest one, as the codec module does), negative values are our own. */
 enum {
-    VX_JPEG_OK = 0,
-    VX_JPEG_CANCELLED = -1,      /* the progress callback asked to stop */
-    VX_JPEG_TOO_LARGE = -2,      /* the frame exceeds VX_JPEG_MAX_PIXELS */
-    VX_JPEG_TOO_MANY_SCANS = -3, /* more than VX_JPEG_MAX_SCANS scans */
-    VX_JPEG_NOTHING_LEFT = -4    /* trimming the partial edge blocks would leave no picture */
+    VX_JX_OK = 0,
+    VX_JX_CANCELLED = -1,   /* the progress callback asked to stop */
+    VX_JX_NOTHING_LEFT = -2 /* trimming the partial edge blocks would leave no picture */
 };
 
-/* 16384 x 16384: the coefficient buffers of a progressive frame or a lossless transformation stay a few GiB
- * at most, whatever a damaged header claims. */
-#define VX_JPEG_MAX_PIXELS (1ull << 28)
-/* Real files have a dozen scans; a stream of thousands of empty scans only burns time. */
-#define VX_JPEG_MAX_SCANS 1000
+/* Caps on what a header may claim: frame pixels, scans, and the memory of the coefficient buffers. */
+typedef struct vx_jx_limits {
+    unsigned long long max_pixels;
+    long max_scans;
+    unsigned long long max_memory;
+} vx_jx_limits;
 
 /* What the library tells about its progress, as handed to the callback. */
-typedef struct vx_jpeg_pass {
+typedef struct vx_jx_pass {
     long pass_counter;
     long pass_limit;
     int completed_passes;
@@ -40,36 +39,37 @@ typedef struct vx_jpeg_pass {
     unsigned output_scanline; /* decoding only */
     unsigned output_width;
     unsigned output_height;
-} vx_jpeg_pass;
+} vx_jx_pass;
 
 /* Returns non-zero to cancel. Must not throw: it is called from inside libjpeg. */
-typedef int (*vx_jpeg_progress_fn)(void* ctx, const vx_jpeg_pass* pass);
+typedef int (*vx_jx_progress_fn)(void* ctx, const vx_jx_pass* pass);
 
-typedef struct vx_jpeg_guard {
+typedef struct vx_jx_guard {
     struct jpeg_error_mgr err; /* first: the library's err pointer is also a pointer to the guard */
     struct jpeg_progress_mgr progress;
     jmp_buf jump;
     int status;
-    vx_jpeg_progress_fn fn;
+    vx_jx_progress_fn fn;
     void* ctx;
-} vx_jpeg_guard;
+    const vx_jx_limits* limits;
+} vx_jx_guard;
 
 /* Bytes written by an encoder; data is malloc'd and belongs to the caller (free it on every path). */
-typedef struct vx_jpeg_buffer {
+typedef struct vx_jx_buffer {
     unsigned char* data;
     size_t size;
-} vx_jpeg_buffer;
+} vx_jx_buffer;
 
 /* Sets up the error manager; point cinfo->err at &g->err before jpeg_create_*. */
-void vx_jpeg_guard_init(vx_jpeg_guard* g, vx_jpeg_progress_fn fn, void* ctx);
-/* Installs the progress hook (and the scan cap) on a created object. */
-void vx_jpeg_guard_attach(vx_jpeg_guard* g, j_common_ptr cinfo);
+void vx_jx_guard_init(vx_jx_guard* g, const vx_jx_limits* limits, vx_jx_progress_fn fn, void* ctx);
+/* Installs the progress hook (which checks the scan cap) and the memory cap on a created object. */
+void vx_jx_guard_attach(vx_jx_guard* g, j_common_ptr cinfo);
 /* Leaves through the guard's jump with our own status. */
-void vx_jpeg_fail(j_common_ptr cinfo, int status);
-/* Refuses a frame above VX_JPEG_MAX_PIXELS; call after jpeg_read_header. */
-void vx_jpeg_check_frame(j_decompress_ptr cinfo);
+void vx_jx_fail(j_common_ptr cinfo, int status);
+/* Refuses a frame above the pixel cap; call after jpeg_read_header. */
+void vx_jx_check_frame(j_decompress_ptr cinfo);
 /* An encoder destination that grows a malloc'd buffer. */
-void vx_jpeg_buffer_dest(j_compress_ptr cinfo, vx_jpeg_buffer* out);
+void vx_jx_buffer_dest(j_compress_ptr cinfo, vx_jx_buffer* out);
 
 #ifdef __cplusplus
 }

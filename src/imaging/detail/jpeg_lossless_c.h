@@ -20,8 +20,8 @@ enum {
 /* Transforms the JPEG file src into out (malloc'd, the caller frees out->data whatever the result). Partial
  * edge blocks that would have to move are dropped; every APPn and COM segment is copied byte for byte.
  * Returns a status of jpeg_guard.h. */
-int vx_jpeg_lossless(const unsigned char* src, size_t size, int op, vx_jpeg_progress_fn fn, void* ctx,
-                     vx_jpeg_buffer* out);
+int vx_jx_lossless(const unsigned char* src, size_t size, int op, const vx_jx_limits* limits, vx_jx_progress_fn fn,
+                   void* ctx, vx_jx_buffer* out);
 
 #ifdef __cplusplus
 }

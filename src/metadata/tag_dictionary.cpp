@@ -103,7 +103,7 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
     TTagVariant value;
     std::string text;
     try {
-        value = tag.GetTagVariant();
+        value = tag.TagVariant();
         text = value.AsText();
     } catch (const std::exception&) {
         return "";
@@ -121,20 +121,20 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
             const std::string format = row.Format;
             std::optional<std::string> formatted;
             if (format.find("%s") != std::string::npos) {
-                formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Text, text, 0, 0.0);
+                formatted = detail::ApplyValueFormat(format, text);
             } else if (format.find("%d") != std::string::npos) {
                 std::optional<int64_t> i;
                 if (value.kind == TTagVariant::Integer) i = value.integer;
                 else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18) i = std::llrint(value.real);
                 else if (auto p = detail::TextToInteger(text)) i = p;
                 else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18) i = std::llrint(*f);
-                if (i) formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Integer, "", *i, 0.0);
+                if (i) formatted = detail::ApplyValueFormat(format, *i);
             } else {
                 std::optional<double> r;
                 if (value.kind == TTagVariant::Integer) r = static_cast<double>(value.integer);
                 else if (value.kind == TTagVariant::Real) r = value.real;
                 else r = detail::TextToFloat(text);
-                if (r) formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Real, "", 0, *r);
+                if (r) formatted = detail::ApplyValueFormat(format, *r);
             }
             if (formatted) text = *formatted;
         }

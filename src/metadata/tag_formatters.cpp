@@ -6,6 +6,7 @@
 #include "metadata/detail/number_text.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/text_encoding.h"
 
 namespace vx {
 
@@ -33,17 +34,6 @@ std::vector<double> Rationals(const std::string& text, size_t needed) {
 }
 
 std::string F0(double v) { return detail::FixedText(v, 0); }
-
-std::string Latin1Char(unsigned code) {
-    std::string s;
-    if (code < 0x80) {
-        s += static_cast<char>(code);
-    } else {
-        s += static_cast<char>(0xC0 | (code >> 6));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -130,7 +120,7 @@ std::string FormatXpText(const std::string& valueText) {
     // Every odd-numbered item before the last comma is the low byte of a UTF-16 code unit.
     for (size_t i = 0; i + 1 < items.size(); i += 2) {
         auto b = detail::TextToInteger(items[i]);
-        if (b && *b != 0) out += Latin1Char(static_cast<unsigned>(*b & 0xFF));
+        if (b && *b != 0) AppendUtf8(out, static_cast<uint32_t>(*b & 0xFF));
     }
     return out;
 }

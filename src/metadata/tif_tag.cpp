@@ -7,6 +7,7 @@
 #include "metadata/detail/number_text.h"
 #include "metadata/detail/text_bytes.h"
 #include "metadata/tag_dictionary.h"
+#include "platform/rtl/format_settings.h"
 
 namespace vx {
 
@@ -260,6 +261,20 @@ bool TTifTag::SetValue(int64_t value) {
     return false;
 }
 
+bool TTifTag::SetValue(const Variant& value) {
+    if (DataFormat == tdfUnsignedShort && value.IsNumeric()) return SetValue(static_cast<int64_t>(value.AsInteger()));
+    return SetValue(value.AsString(InvariantFormatSettings()));
+}
+
+Variant TTifTag::GetTagVariant() const {
+    TTagVariant v = TagVariant();
+    switch (v.kind) {
+        case TTagVariant::Integer: return Variant(v.integer);
+        case TTagVariant::Real: return Variant(v.real);
+        default: return Variant(v.text);
+    }
+}
+
 uint32_t TTifTag::NumericValue() const {
     switch (DataFormat) {
         case tdfUnsignedByte:
@@ -279,7 +294,7 @@ void TTifTag::SetLong(uint32_t value) {
     PutLE32(data_.data(), value);
 }
 
-TTagVariant TTifTag::GetTagVariant() const {
+TTagVariant TTifTag::TagVariant() const {
     if (TagNumber == kTagStripOffsets) return TTagVariant::FromText("Strip offsets");
     if (TagNumber == kTagStripByteCounts) return TTagVariant::FromText("Strip Byte Counts");
     const int cs = ComponentSize(DataFormat);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "metadata/detail/text_bytes.h"
+
 namespace vx {
 
 namespace {
@@ -117,6 +119,9 @@ void TIPTCResources::SaveToStream(TStream& stream, TTifByteOrder order) {
 void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
     const auto& d = resource.Data;
     const size_t end = d.size();
+    // Texts are held as UTF-8: without the 1:90 marker that says so, other bytes are Windows-1252.
+    const std::vector<uint8_t> marker = {0x1C, 0x01, 90, 0, 3, kUtf8Marker[0], kUtf8Marker[1], kUtf8Marker[2]};
+    const bool utf8 = std::search(d.begin(), d.end(), marker.begin(), marker.end()) != d.end();
     size_t pos = 0;
     while (pos + 1 < end) {
         size_t marker = pos;
@@ -130,6 +135,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
         p += 3;
         if (length > end - p) length = end - p;
         std::string bytes(reinterpret_cast<const char*>(d.data() + p), length);
+        if (!utf8) bytes = detail::BytesToText(bytes);
         if (dataset != 0 && length >= 1) {
             TTifTag* existing = IsRepeatable(dataset) ? iptc.FindTag(dataset) : nullptr;
             if (existing) {
@@ -139,7 +145,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
                 TTifTag& t = iptc.Tags.Add();
                 t.TagNumber = dataset;
                 t.DataFormat = tdfAsciiString;
-                t.Components = static_cast<uint32_t>(length);
+                t.Components = static_cast<uint32_t>(bytes.size());
                 t.SetData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
             }
         }

@@ -1,11 +1,12 @@
 #include "metadata/tag_dictionary.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 
 #include "metadata/detail/number_text.h"
 #include "metadata/tif_tag.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format_settings.h"
 
 namespace vx {
 
@@ -228,25 +229,7 @@ double ParseRationalText(const std::string& text) {
 }
 
 std::string FormatExifDateTime(double dateTime) {
-    using namespace std::chrono;
-    if (!std::isfinite(dateTime) || std::fabs(dateTime) > 3.0e6) return "";
-    // Days since 1899-12-30; the time of day is the fraction's absolute value, as the platform reads it.
-    double dayPart = std::trunc(dateTime);
-    double frac = std::fabs(dateTime - dayPart);
-    int64_t ms = std::llround(frac * 86400000.0);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        dayPart += dateTime < 0 ? -1 : 1;
-    }
-    sys_days epoch = sys_days{year{1899} / December / 30};
-    year_month_day ymd{epoch + days{static_cast<int64_t>(dayPart)}};
-    int64_t secs = ms / 1000;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d:%02u:%02u %02lld:%02lld:%02lld", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
-                  static_cast<long long>(secs % 60));
-    return buf;
+    return FormatDateTime("yyyy\":\"mm\":\"dd hh\":\"nn\":\"ss", dateTime, InvariantFormatSettings());
 }
 
 }  // namespace vx

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "metadata/iptc.h"
+#include "metadata/tag_dictionary.h"
 #include "metadata/tif_ifd.h"
 
 namespace vx {
+
+// "yyyy:mm:dd hh:nn:ss[.mmm]" as a date-time; 0 when it cannot be read.
+double ParseExifDateTime(const std::string& text);
 
 // Tag search groups.
 enum : int {
@@ -49,6 +53,49 @@ public:
     // Empties the chain, every directory, the resources and the XMP text.
     void Clear();
 
+    // Reads the metadata of FileName. A missing file leaves the document empty; with silent every failure
+    // is swallowed (the document then holds what was read and LoadComplete() is false).
+    void LoadFromFile(bool silent = true, bool quick = false);
+    // The JPEG file's segments; each is read on its own so that a damaged one costs only itself.
+    void LoadFromJpegStream(TStream& stream, bool quick);
+    void LoadFromPsdStream(TStream& stream);
+    // Whether the last load read everything it met, and whether it was a quick load. Saving over the
+    // document's own file requires a complete, full load.
+    bool LoadComplete() const { return loadComplete_; }
+    bool LoadQuick() const { return loadQuick_; }
+
+    // Resources <-> the IPTC directory and the XMP text.
+    void LoadResources();
+    void StoreResources();
+
+    // Queries (display texts through the dictionary).
+    std::string GetTagValueByNumber(int number, int mask = tgAll);
+    std::string GetTagValueByName(const std::string& name, int mask = tgAll);
+    std::string GetCameraModel() const;
+    std::string GetImageSizeText() const;
+    std::string GetPhotoDateText() const;
+    double GetPhotoDate() const;
+    std::string GetIsoText();
+    std::string GetLensText();
+    std::string GetExposureTimeText();
+    std::string BuildExifSummary(const std::string& separator, bool withLabels);
+    // The text dump of the groups in mask.
+    void GetMetadataText(std::vector<std::string>& lines, int mask = tgAll);
+
+    bool HasExif() const { return FindTag(kTagExifOffset) != nullptr; }
+    bool HasIptc() const { return FindTag(kTagIptc) != nullptr || !IPTCIFD.Empty(); }
+    bool HasXmp() const { return !XMPData.empty(); }
+    bool HasTiffData() const { return IFDs.Count() > 0 || HasExif(); }
+    bool HasIccProfile() const;
+    bool HasThumbnail() const { return GetThumbnailStream() != nullptr; }
+    // The Exif directory's thumbnail, else that of the first chain directory that has one; nullptr for none.
+    const std::vector<uint8_t>* GetThumbnailStream() const;
+
+    // The ICC profile (tag 34675 with at least 13 bytes, or the profile of a file without TIFF data).
+    std::vector<uint8_t> GetIccProfile() const;
+    // Replaces the profile (12 bytes at least): tag 34675 of IFD0, or kept aside when there is no IFD0.
+    void SetIccProfile(const std::vector<uint8_t>& profile);
+
     // Reads a whole TIFF structure whose header starts at base (the stream stands there). check raises
     // "Invalid TIF file." for a wrong version word; quick skips the Interoperability and GPS directories,
     // IPTC, XMP, the sidecar, maker notes and thumbnails.
@@ -72,7 +119,14 @@ public:
     void SetXMPText(const std::string& text);
 
 private:
+    void LoadSidecarXmp();
+    const TTagEntry* MakerTableRow(int number) const;
+    void DumpDirectory(std::vector<std::string>& lines, const TTifIFD& ifd, TTagTable table);
+
     bool skipMakerNotes_ = false;  // an embedded structure inside a maker note reads no maker notes
+    bool loadComplete_ = true;
+    bool loadQuick_ = false;
+    std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it
 };
 
 }  // namespace vx

@@ -1,6 +1,5 @@
 // Reading and writing a whole TIFF structure: header, directory chain, the Exif, Interoperability and GPS
 // directories, and the IPTC and XMP packets the chain carries.
-#include <filesystem>
 #include <set>
 
 #include "metadata/detail/text_lines.h"
@@ -19,6 +18,7 @@ void TTif::Clear() {
     GpsIFD.Clear();
     IPTCResources.Clear();
     XMPData.clear();
+    looseIccProfile_.clear();
 }
 
 TTifTag* TTif::FindTag(int number, int mask) {
@@ -108,21 +108,7 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
     }
     if (auto [d, t] = IFDs.FindTag(kTagXmp); t)
         SetXMPText(std::string(t->Data().begin(), t->Data().end()));
-    if (XMPData.empty() && !FileName.empty()) {
-        std::filesystem::path side(FileName);
-        for (const char* ext : {".XMP", ".xmp"}) {
-            side.replace_extension(ext);
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(side, ec)) {
-                try {
-                    auto bytes = ReadFileBytes(side.string());
-                    SetXMPText(std::string(bytes.begin(), bytes.end()));
-                } catch (const std::exception&) {
-                }
-                break;
-            }
-        }
-    }
+    LoadSidecarXmp();
     if (!skipMakerNotes_) ParseMakerNotes(nullptr, &stream, base);
 }
 

@@ -198,16 +198,20 @@ void EncodeIptc(TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
         put16(sizeof kUtf8Marker);
         resource.Data.insert(resource.Data.end(), kUtf8Marker, kUtf8Marker + sizeof kUtf8Marker);
     }
+    // Record 2 opens with its version (2:00, the binary number 4), which readers expect first.
+    resource.Data.insert(resource.Data.end(), {0x1C, 0x02, 0});
+    put16(2);
+    resource.Data.insert(resource.Data.end(), {0, 4});
     for (int i = 0; i < iptc.Tags.Count(); ++i) {
         TTifTag& tag = iptc.Tags[i];
+        if (tag.TagNumber == 0) continue;
         if (tag.DataFormat != tdfAsciiString || tag.TagNumber < 0 || tag.TagNumber > 255) continue;
+        // IIM text is counted, not NUL-terminated: closing zero bytes (which SetValue adds) stay out, so that
+        // readers do not find "improperly terminated" values.
         std::vector<uint8_t> value = tag.Data();
-        if (!value.empty() && value.back() != 0) value.push_back(0);
+        while (!value.empty() && value.back() == 0) value.pop_back();
         // The standard length field holds at most 32767 bytes; longer values are cut to it.
-        if (value.size() > 32767) {
-            value.resize(32767);
-            value.back() = 0;
-        }
+        if (value.size() > 32767) value.resize(32767);
         resource.Data.insert(resource.Data.end(), {0x1C, 0x02, static_cast<uint8_t>(tag.TagNumber)});
         put16(value.size());
         resource.Data.insert(resource.Data.end(), value.begin(), value.end());

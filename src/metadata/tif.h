@@ -10,6 +10,10 @@
 
 namespace vx {
 
+// The product identification written into tag 305 when a file's metadata is saved.
+void SetMetadataSoftwareName(const std::string& name);
+const std::string& MetadataSoftwareName();
+
 // "yyyy:mm:dd hh:nn:ss[.mmm]" as a date-time; 0 when it cannot be read.
 double ParseExifDateTime(const std::string& text);
 
@@ -118,7 +122,31 @@ public:
     std::string XMPText() const;
     void SetXMPText(const std::string& text);
 
+    // ---- saving and carrying ----
+    // Writes the document into its own file FileName (a JPEG or PSD through an atomic replacement, a TIFF
+    // in place). Returns false, with the system beep, when nothing was written (a raw kind, a read-only or
+    // missing file, another kind, or a quick or incomplete document that must not replace what it came
+    // from). Raises when the Exif block cannot fit, leaving the file untouched.
+    bool SaveMetadata();
+    // Carries the document into another file (the main road: a freshly encoded JPEG). Returns whether a
+    // file was written; WriteNotes() then lists what had to be left out.
+    bool WriteMetadataToFile(const std::string& fileName);
+    void CopyMetadataTo(TTif& target) const;
+    bool RemoveExif();
+    bool RemoveIptc();
+    // The rewriting passes behind SaveMetadata. strict: a segment that cannot fit raises instead of being
+    // left out (a user's own file is never rewritten with less than it had).
+    void WriteJpegWithMetadata(TStream& source, TStream& target, bool strict);
+    void WritePsdWithMetadata(TStream& source, TStream& target);
+    // What the last write left out, one text each (segment too large, profile of another colour space).
+    const std::vector<std::string>& WriteNotes() const { return writeNotes_; }
+
 private:
+    // checkComplete: refuse a document that was not read whole; strict: raise rather than leave a segment out.
+    bool SaveInto(const std::string& fileName, bool checkComplete, bool strict);
+    // Deletes the first tag with that number in the search order of FindTag.
+    bool DeleteFirstTag(int number);
+    void SaveTiffInPlace(TFileStream& file);
     void LoadSidecarXmp();
     const TTagEntry* MakerTableRow(int number) const;
     void DumpDirectory(std::vector<std::string>& lines, const TTifIFD& ifd, TTagTable table);
@@ -127,6 +155,12 @@ private:
     bool loadComplete_ = true;
     bool loadQuick_ = false;
     std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it
+    std::vector<std::string> writeNotes_;
+
+public:
+    // Writes the body; with headerPointer the first directory's position is returned there instead of being
+    // patched into the header (a file changed in place gets its header patched last).
+    void WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets, int64_t* headerPointer);
 };
 
 }  // namespace vx

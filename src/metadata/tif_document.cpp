@@ -218,15 +218,7 @@ void TTif::SetIccProfile(const std::vector<uint8_t>& profile) {
         return;
     }
     // The first tag found in the search order of FindTag goes; the new one joins IFD0.
-    auto removeFirst = [](TTifIFD& d) {
-        int k = d.Tags.IndexOf(kTagIccProfile);
-        if (k >= 0) d.Tags.Delete(k);
-        return k >= 0;
-    };
-    bool removed = false;
-    for (int i = 0; i < IFDs.Count() && !removed; ++i) removed = removeFirst(IFDs[i]);
-    for (TTifIFD* d : {&ExifIFD, &ExifInterIFD, &ExifMarkerNotesIFD, &IPTCIFD, &GpsIFD})
-        if (!removed) removed = removeFirst(*d);
+    DeleteFirstTag(kTagIccProfile);
     TTifTag& t = IFDs[0].Tags.Add();
     t.TagNumber = kTagIccProfile;
     t.DataFormat = tdfUndefined;

@@ -138,6 +138,10 @@ int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTif
 }  // namespace
 
 void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets) {
+    WriteTiffBody(stream, order, withPackets, nullptr);
+}
+
+void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets, int64_t* headerPointer) {
     if (ExifMarkerNotesIFD.CameraMake.empty()) ExifMarkerNotesIFD.CameraMake = GetCameraMake();
 
     if (withPackets && !XMPData.empty() && IFDs.Count() > 0) {
@@ -189,7 +193,10 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets)
     for (int i = 0; i < IFDs.Count(); ++i) {
         int64_t nextPointer = 0;
         const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer);
-        PatchLong(stream, pointer, static_cast<uint32_t>(at), order);
+        if (i == 0 && headerPointer)
+            *headerPointer = at;
+        else
+            PatchLong(stream, pointer, static_cast<uint32_t>(at), order);
         pointer = nextPointer;
     }
     stream.SetPosition(stream.Size());

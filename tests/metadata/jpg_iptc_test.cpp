@@ -149,10 +149,9 @@ TEST(Iptc, DecodeJoinsRepeatablesAndSkipsEmpty) {
 
     TIPTCResource out;
     EncodeIptc(out, iptc, tboMotorola);
-    // Three datasets 25 in their order, each closed by a zero byte its length counts.
-    std::vector<uint8_t> expected = Cat({Dataset(2, 25, std::string("a\0", 2)), Dataset(2, 25, std::string(" b\0", 3)),
-                                         Dataset(2, 25, std::string("c\0", 2)), Dataset(2, 80, std::string("By\0", 3)),
-                                         Dataset(2, 105, std::string("Headline\0", 9))});
+    // Three datasets 25 in their order; values are counted, without closing zero bytes.
+    std::vector<uint8_t> expected = Cat({Dataset(2, 0, std::string("\0\x04", 2)), Dataset(2, 25, "a"), Dataset(2, 25, " b"), Dataset(2, 25, "c"),
+                                         Dataset(2, 80, "By"), Dataset(2, 105, "Headline")});
     EXPECT_EQ(out.Data, expected);
 }
 
@@ -179,6 +178,7 @@ TEST(Iptc, CharacterSetMarker) {
     TIPTCResource plain;
     EncodeIptc(plain, c, tboMotorola);
     EXPECT_EQ(plain.Data[1], 2);
+    EXPECT_EQ(plain.Data[2], 0) << "the record version first";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "jpeg_wrap.h"
+#include "meta_test_util.h"
 #include "metadata/tif.h"
 #include "testing/temp_dir.h"
 #include "tiff_builder.h"
@@ -17,36 +18,11 @@ using vx::testing::TDir;
 using vx::testing::TempDir;
 using vx::testing::TiffBytes;
 
-std::string Sh(const std::string& cmd) {
-    int status = 0;
-    std::string out = RunCommand(cmd + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << cmd << "\n" << out;
-    return out;
-}
-
-std::string Exiftool(const std::string& args, const std::string& file) {
-    std::string out = RunCommand("exiftool -s -s -s " + args + " '" + file + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// vx-meta is built next to the tests: <build>/bin/vx-meta beside <build>/tests/test_metadata.
-std::string ToolPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "vx-meta").string();
-}
-
-bool HaveJudges() { return HaveProgram("exiftool") && HaveProgram("convert"); }
-
-// A big ICC-shaped profile: header, "acsp" signature, colour space RGB, patterned body.
-std::vector<uint8_t> FakeIcc(size_t size) {
-    std::vector<uint8_t> p(size);
-    for (size_t i = 0; i < size; ++i) p[i] = static_cast<uint8_t>(i % 251);
-    for (int i = 0; i < 4; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * (3 - i)));
-    std::copy_n("mntrRGB XYZ ", 12, p.begin() + 12);
-    std::copy_n("acsp", 4, p.begin() + 36);
-    std::fill(p.begin() + 128, p.begin() + 132, 0);
-    return p;
-}
+using vx::testing::Exiftool;
+using vx::testing::FakeIcc;
+using vx::testing::HaveJudges;
+using vx::testing::Sh;
+using vx::testing::ToolPath;
 
 class JpegDocument : public ::testing::TestWithParam<const char*> {};
 

@@ -1,15 +1,22 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
 #include <QMainWindow>
 
+#include "framework/ui/framework_units.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
     vx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
-    QMainWindow window;
-    window.setObjectName("frmVendrix");
-    window.setWindowTitle("Vendrix");
-    window.resize(900, 640);
-    window.show();
-    return app.exec();
+    vx::InitFrameworkUnits();
+    int rc;
+    {
+        QMainWindow window;
+        window.setObjectName("frmVendrix");
+        window.setWindowTitle("Vendrix");
+        window.resize(900, 640);
+        window.show();
+        rc = app.exec();
+    }  // the window and its working objects go before the units end
+    vx::DoneFrameworkUnits();
+    return rc;
 }

@@ -1,0 +1,33 @@
+#pragma once
+// User-interface texts through glibc's gettext: domain "default", catalogues in
+// <program folder>/locale/<language>/LC_MESSAGES/default.mo.
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// The translation of the text in the active language, or the text itself; "" stays "".
+std::string _(const std::string& text);
+
+// Where the catalogues are looked for (default: "locale" in the program's folder).
+std::string LocaleFolder();
+void SetLocaleFolder(const std::string& folder);
+
+// Language codes such as "de", "pt_BR" or "sr@latin"; anything else is refused.
+bool IsLanguageCode(const std::string& code);
+// Switches the active catalogue; false (and no change) for a text that is not a language code.
+bool UseLanguage(const std::string& code);
+std::string CurrentLanguage();
+// The languages that have a catalogue of the domain, sorted.
+std::vector<std::string> InstalledLanguages();
+
+// Excludes a property (by Qt property name) of a class (by Qt class name) and its descendants from
+// TranslateComponent.
+void IgnoreClassProperty(const std::string& className, const std::string& propertyName);
+// Whether the property of a class with these class names (the class and its ancestors) is excluded.
+bool IsClassPropertyIgnored(const std::vector<std::string>& classAndAncestors, const std::string& propertyName);
+
+// The folder of the running program (no trailing slash).
+std::string ProgramFolder();
+
+}  // namespace vx

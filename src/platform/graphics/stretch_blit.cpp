@@ -1,0 +1,158 @@
+// Stretch blit: nearest neighbour (COLORONCOLOR) and exact area averaging (HALFTONE).
+#include "platform/graphics/stretch_blit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/rtl/parallel_for.h"
+
+namespace vx {
+
+namespace {
+
+struct Contribution {
+    int Source;     // source index relative to the span start
+    uint32_t Weight;
+};
+
+// Area weights in units where a source pixel is dw long and a destination pixel sw long.
+std::vector<std::vector<Contribution>> AreaWeights(int sw, int dw) {
+    std::vector<std::vector<Contribution>> out(static_cast<size_t>(dw));
+    for (int i = 0; i < dw; ++i) {
+        const int64_t lo = int64_t(i) * sw, hi = int64_t(i + 1) * sw;
+        const int j0 = static_cast<int>(lo / dw), j1 = static_cast<int>((hi + dw - 1) / dw);
+        for (int j = j0; j < j1 && j < sw; ++j) {
+            const int64_t a = std::max(lo, int64_t(j) * dw), b = std::min(hi, int64_t(j + 1) * dw);
+            if (b > a) out[i].push_back({j, static_cast<uint32_t>(b - a)});
+        }
+    }
+    return out;
+}
+
+std::vector<int> NearestMap(int sw, int dw) {
+    std::vector<int> map(static_cast<size_t>(dw));
+    for (int i = 0; i < dw; ++i) map[i] = static_cast<int>((int64_t(2 * i + 1) * sw) / (int64_t(2) * dw));
+    return map;
+}
+
+// Reads a source row as B,G,R triplets for the given span (out-of-range pixels black).
+void ReadRowBGR(const TDibGraphic& src, int y, int x0, int n, uint8_t* out) {
+    const bool rowInside = y >= 0 && y < src.Height();
+    const TImageFormat f = src.ImageFormat();
+    const uint8_t* row = rowInside ? src.ScanLine(y) : nullptr;
+    for (int k = 0; k < n; ++k, out += 3) {
+        const int x = x0 + k;
+        if (!rowInside || x < 0 || x >= src.Width()) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        if (f == ifTrueColor || f == ifTrueColor32) {
+            const uint8_t* p = row + size_t(x) * (f == ifTrueColor ? 3 : 4);
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        } else {
+            const uint32_t c = src.PixelColor(x, y);
+            out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16);
+        }
+    }
+}
+
+void WritePixel(TDibGraphic& dst, uint8_t* row, int x, int y, uint8_t b, uint8_t g, uint8_t r) {
+    switch (dst.ImageFormat()) {
+        case ifTrueColor: {
+            uint8_t* p = row + size_t(x) * 3;
+            p[0] = b, p[1] = g, p[2] = r;
+            break;
+        }
+        case ifTrueColor32: {
+            uint8_t* p = row + size_t(x) * 4;
+            p[0] = b, p[1] = g, p[2] = r;
+            break;
+        }
+        default: dst.SetPixelColor(x, y, uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16));
+    }
+}
+
+TRect Normalized(const TRect& r) {
+    return TRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                 std::max(r.Top, r.Bottom)};
+}
+
+void Nearest(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const TRect& s, int dx0, int dx1, int dy0,
+             int dy1) {
+    const std::vector<int> mx = NearestMap(s.Width(), d.Width());
+    const std::vector<int> my = NearestMap(s.Height(), d.Height());
+    const bool indices = IsPaletteFormat(dest.ImageFormat()) && dest.ImageFormat() == src.ImageFormat() &&
+                         dest.Palette() == src.Palette();
+    parallel_for(dy0, dy1, [&](int64_t lo, int64_t hi) {
+        std::vector<uint8_t> line(size_t(s.Width()) * 3);
+        int lastSy = -1 << 30;
+        for (int y = static_cast<int>(lo); y < hi; ++y) {
+            const int sy = s.Top + my[size_t(y - d.Top)];
+            uint8_t* row = dest.ScanLine(y);
+            if (indices) {
+                const bool in = sy >= 0 && sy < src.Height();
+                for (int x = dx0; x < dx1; ++x) {
+                    const int sx = s.Left + mx[size_t(x - d.Left)];
+                    dest.SetPixelIndex(x, y, in && sx >= 0 && sx < src.Width() ? src.PixelIndex(sx, sy) : 0);
+                }
+                continue;
+            }
+            if (sy != lastSy) ReadRowBGR(src, sy, s.Left, s.Width(), line.data()), lastSy = sy;
+            for (int x = dx0; x < dx1; ++x) {
+                const uint8_t* p = &line[size_t(mx[size_t(x - d.Left)]) * 3];
+                WritePixel(dest, row, x, y, p[0], p[1], p[2]);
+            }
+        }
+    }, 16);
+}
+
+void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const TRect& s, int dx0, int dx1, int dy0,
+              int dy1) {
+    const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
+    const auto wx = AreaWeights(sw, dw);
+    const auto wy = AreaWeights(sh, dh);
+    const uint64_t total = uint64_t(sw) * uint64_t(sh);
+    const int cols = dx1 - dx0;
+    parallel_for(dy0, dy1, [&](int64_t lo, int64_t hi) {
+        std::vector<uint8_t> line(size_t(sw) * 3);
+        std::vector<uint32_t> hsum(size_t(cols) * 3);  // one source row filtered horizontally
+        std::vector<uint64_t> acc(size_t(cols) * 3);
+        for (int y = static_cast<int>(lo); y < hi; ++y) {
+            std::fill(acc.begin(), acc.end(), 0);
+            for (const Contribution& cy : wy[size_t(y - d.Top)]) {
+                ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
+                for (int x = dx0; x < dx1; ++x) {
+                    uint32_t b = 0, g = 0, r = 0;
+                    for (const Contribution& cx : wx[size_t(x - d.Left)]) {
+                        const uint8_t* p = &line[size_t(cx.Source) * 3];
+                        b += p[0] * cx.Weight, g += p[1] * cx.Weight, r += p[2] * cx.Weight;
+                    }
+                    uint32_t* h = &hsum[size_t(x - dx0) * 3];
+                    h[0] = b, h[1] = g, h[2] = r;
+                }
+                for (size_t k = 0; k < acc.size(); ++k) acc[k] += uint64_t(hsum[k]) * cy.Weight;
+            }
+            uint8_t* row = dest.ScanLine(y);
+            for (int x = dx0; x < dx1; ++x) {
+                const uint64_t* a = &acc[size_t(x - dx0) * 3];
+                WritePixel(dest, row, x, y, uint8_t((a[0] + total / 2) / total), uint8_t((a[1] + total / 2) / total),
+                           uint8_t((a[2] + total / 2) / total));
+            }
+        }
+    }, 4);
+}
+
+}  // namespace
+
+void StretchBlit(TDibGraphic& dest, const TRect& destRect, const TDibGraphic& source, const TRect& sourceRect,
+                 TStretchMode mode) {
+    const TRect d = Normalized(destRect), s = Normalized(sourceRect);
+    if (d.IsEmpty() || s.IsEmpty() || dest.Empty()) return;
+    const int dx0 = std::max(d.Left, 0), dx1 = std::min(d.Right, dest.Width());
+    const int dy0 = std::max(d.Top, 0), dy1 = std::min(d.Bottom, dest.Height());
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    if (mode == TStretchMode::HALFTONE) Halftone(dest, d, source, s, dx0, dx1, dy0, dy1);
+    else Nearest(dest, d, source, s, dx0, dx1, dy0, dy1);
+}
+
+}  // namespace vx

@@ -255,3 +255,24 @@ TEST(MakerNotes, ExiftoolDecodesRebuiltNotes) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(MakerNotes, StillDecodedAfterTheCarryIntoAFreshJpeg) {
+    if (!vx::testing::HaveProgram("exiftool") || !vx::testing::HaveProgram("convert")) GTEST_SKIP();
+    vx::testing::TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("dst.jpg");
+    vx::testing::RunCommand("convert -size 32x24 xc:green '" + src + "' && convert -size 32x24 xc:red -strip '" + dst + "'");
+    WriteFileAtomic(src, vx::testing::WithExifTiffBlock(ReadFileBytes(src),
+                                                        Structure(true, "Canon", [](uint32_t o) { return CanonNote(true, o); })));
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_EQ(vx::testing::RunCommand("exiftool -s -s -s -n -Canon:CanonImageType -Canon:MacroMode '" + dst + "'"),
+              "IMG:EOS JPEG\n1\n");
+}
+
+}  // namespace
+}  // namespace vx

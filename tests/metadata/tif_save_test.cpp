@@ -272,6 +272,22 @@ TEST(SaveMetadata, TiffInPlaceAndPsd) {
     EXPECT_EQ(Sh("convert '" + psd + "[0]' rgb:- | md5sum"), psdPixels);
 }
 
+TEST(SaveMetadata, TiffOfFourGigabytesIsRefusedUntouched) {
+    TempDir dir;
+    const std::string tif = dir.file("huge.tif");
+    vx::testing::TiffBytes ii(false);
+    WriteFileAtomic(tif, ii.Build({vx::testing::TDir{{ii.Ascii(271, "Big"), ii.Short(256, {1})}}}));
+    std::error_code ec;
+    std::filesystem::resize_file(tif, 0x100000000LL, ec);  // sparse: no disk space is used
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    TTif doc;
+    doc.FileName = tif;
+    doc.LoadFromFile(false, false);
+    ASSERT_EQ(doc.GetCameraMake(), "Big");
+    EXPECT_THROW(doc.SaveMetadata(), EMetadataError);
+    EXPECT_EQ(std::filesystem::file_size(tif), 0x100000000ULL);
+}
+
 TEST(RemoveGroups, StripLeavesNoExifIptcOrGps) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

@@ -4,17 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "metadata/detail/file_kinds.h"
 #include "metadata/tif.h"
 
 namespace vx {
 
 namespace {
 
-std::string MakePrefix(const std::string& make) {
-    std::string p = make.substr(0, 5);
-    for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return p;
-}
+using detail::MakePrefix;
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const void* head, size_t n) {
     return bytes.size() >= n && std::memcmp(bytes.data(), head, n) == 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "metadata/detail/file_kinds.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -11,9 +12,7 @@ namespace vx {
 
 namespace {
 
-std::string UpperExtension(const std::string& fileName) {
-    return UpperCase(std::filesystem::path(fileName).extension().string());
-}
+using detail::UpperExtension;
 
 // Bytes per step when a Fujifilm raw file is searched for its embedded JPEG.
 constexpr int64_t kSearchChunk = 64 * 1024;

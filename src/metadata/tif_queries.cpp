@@ -2,6 +2,7 @@
 // and the text dump.
 #include <optional>
 
+#include "metadata/detail/file_kinds.h"
 #include "metadata/detail/number_text.h"
 #include "metadata/tif.h"
 #include "platform/rtl/datetime.h"
@@ -12,7 +13,7 @@ namespace vx {
 
 namespace {
 
-std::string MakePrefix(const std::string& make) { return UpperCase(make.substr(0, 5)); }
+using detail::MakePrefix;
 
 // The maker table chosen by the first five letters of the make.
 std::optional<TTagTable> MakerTable(const std::string& make) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "metadata/detail/file_kinds.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -33,9 +34,7 @@ constexpr int kTiffImageStructure[] = {254, 255, 256, 257, 258, 259, 262, 266, 2
 
 bool IsAppOrComment(int code) { return (code >= 0xFFE0 && code <= 0xFFEF) || code == 0xFFFE; }
 
-std::string UpperExtension(const std::string& fileName) {
-    return UpperCase(std::filesystem::path(fileName).extension().string());
-}
+using detail::UpperExtension;
 
 bool IsWritableFile(const std::string& fileName) {
     std::error_code ec;

@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/temp_dir.h"
 
 namespace vx::testing {
+
+// The lines of a text, optionally only those containing a piece.
+inline std::set<std::string> Lines(const std::string& text, const std::string& mustContain = "") {
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (mustContain.empty() || line.find(mustContain) != std::string::npos) out.insert(line);
+    return out;
+}
 
 inline std::string Sh(const std::string& cmd) {
     int status = 0;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "jpeg_wrap.h"
+#include "meta_test_util.h"
 #include "metadata/tif.h"
 #include "testing/temp_dir.h"
 
@@ -12,16 +13,9 @@ namespace vx {
 namespace {
 
 using vx::testing::HaveProgram;
+using vx::testing::Lines;
 using vx::testing::RunCommand;
 using vx::testing::TempDir;
-
-std::set<std::string> Lines(const std::string& text, const std::string& mustContain = "") {
-    std::set<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (mustContain.empty() || line.find(mustContain) != std::string::npos) out.insert(line);
-    return out;
-}
 
 // Lines of `exiftool -EXIF:all` without the ones that name positions in the file.
 std::set<std::string> ExifValues(const std::string& file) {

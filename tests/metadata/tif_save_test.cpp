@@ -13,20 +13,13 @@ namespace vx {
 namespace {
 
 using vx::testing::Exiftool;
+using vx::testing::Lines;
 using vx::testing::FakeIcc;
 using vx::testing::HaveJudges;
 using vx::testing::RunCommand;
 using vx::testing::Sh;
 using vx::testing::TempDir;
 using vx::testing::ToolPath;
-
-std::set<std::string> Lines(const std::string& text, const std::string& mustContain = "") {
-    std::set<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (mustContain.empty() || line.find(mustContain) != std::string::npos) out.insert(line);
-    return out;
-}
 
 std::set<std::string> Warnings(const std::string& file) {
     std::set<std::string> out;

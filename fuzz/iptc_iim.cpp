@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TTifIFD iptc;
         DecodeIptc(r, iptc, tboMotorola);
         for (int i = 0; i < iptc.Tags.Count(); ++i)
-            if (const TTagEntry* row = FindIptcTagEntry(iptc.Tags[i].TagNumber)) (void)FormatTagValue(iptc.Tags[i], *row);
+            if (const TTagEntry* row = FindIptcTagEntry(iptc.Tags[i].TagNumber))
+                (void)FormatTagValue(iptc.Tags[i], *row);
         TIPTCResource again;
         EncodeIptc(again, iptc, tboMotorola);
         TTifIFD back;

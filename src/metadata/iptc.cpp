@@ -17,7 +17,9 @@ bool IsResourceSignature(const uint8_t* s) {
     return false;
 }
 
-bool IsRepeatable(int dataset) { return dataset == 20 || dataset == 25; }
+bool IsRepeatable(int dataset) {
+    return dataset == 20 || dataset == 25;
+}
 
 std::string TrimLow(const std::string& s) {
     size_t b = 0, e = s.size();

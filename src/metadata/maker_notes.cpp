@@ -132,7 +132,7 @@ void TTifTags::WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, 
     const std::vector<uint8_t>& note = makerNoteTag.Data();
     const std::string make = MakePrefix(makerNoteIFD.CameraMake);
 
-    size_t keep = 0;             // header bytes that stay
+    size_t keep = 0;                // header bytes that stay
     int64_t shift = valuePosition;  // offsets count from the header of the structure being written
     TTifByteOrder writeOrder = order;
     if (make == "CANON") {

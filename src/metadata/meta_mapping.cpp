@@ -43,8 +43,8 @@ const TClassInfo& TImageMetaMappings::StaticClass() {
 const TClassInfo& TImageMetaMappingModel::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TImageMetaMappingModel>("TImageMetaMappingModel", &TXOMModel::StaticClass())
-            .Obj<TImageMetaMappings>("Mappings", [](const TImageMetaMappingModel& m) { return m.Mappings; }, nullptr,
-                                     true)
+            .Obj<TImageMetaMappings>(
+                "Mappings", [](const TImageMetaMappingModel& m) { return m.Mappings; }, nullptr, true)
             .Register();
     return info;
 }

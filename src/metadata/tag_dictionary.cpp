@@ -50,7 +50,9 @@ void InitTagDictionary() {
     g_started = true;
 }
 
-void DoneTagDictionary() { g_started = false; }
+void DoneTagDictionary() {
+    g_started = false;
+}
 
 const TTagEntry* FindTagEntryByNumber(TTagTable table, int number) {
     std::lock_guard guard(TagDictionaryLock());
@@ -66,8 +68,12 @@ const TTagEntry* FindTagEntryByName(TTagTable table, const std::string& name) {
     return nullptr;
 }
 
-const TTagEntry* FindExifTagEntry(int number) { return FindTagEntryByNumber(ExifTagTable, number); }
-const TTagEntry* FindIptcTagEntry(int number) { return FindTagEntryByNumber(IptcTagTable, number); }
+const TTagEntry* FindExifTagEntry(int number) {
+    return FindTagEntryByNumber(ExifTagTable, number);
+}
+const TTagEntry* FindIptcTagEntry(int number) {
+    return FindTagEntryByNumber(IptcTagTable, number);
+}
 
 void ListTagNames(TTagTable table, std::vector<std::string>* list) {
     std::lock_guard guard(TagDictionaryLock());
@@ -75,8 +81,12 @@ void ListTagNames(TTagTable table, std::vector<std::string>* list) {
     for (const TTagEntry& row : table) list->push_back(row.Name);
 }
 
-void ListExifTagNames(std::vector<std::string>* list) { ListTagNames(ExifTagTable, list); }
-void ListIptcTagNames(std::vector<std::string>* list) { ListTagNames(IptcTagTable, list); }
+void ListExifTagNames(std::vector<std::string>* list) {
+    ListTagNames(ExifTagTable, list);
+}
+void ListIptcTagNames(std::vector<std::string>* list) {
+    ListTagNames(IptcTagTable, list);
+}
 
 const TTagEntry* LookupTagEntry(int number) {
     for (const TTagTable* table : kLookupOrder)
@@ -89,10 +99,12 @@ std::string DecodeValueName(const std::string& valueText, const std::string& val
     size_t start = 0;
     while (start <= valueNames.size() && !valueNames.empty()) {
         size_t comma = valueNames.find(',', start);
-        std::string item = Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item =
+            Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         size_t colon = item.find(':');
         std::string key = colon == std::string::npos ? "" : Trim(item.substr(0, colon));
-        if (SameTextAscii(valueText, key.c_str())) return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
+        if (SameTextAscii(valueText, key.c_str()))
+            return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -125,16 +137,23 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
                 formatted = detail::ApplyValueFormat(format, text);
             } else if (format.find("%d") != std::string::npos) {
                 std::optional<int64_t> i;
-                if (value.kind == TTagVariant::Integer) i = value.integer;
-                else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18) i = std::llrint(value.real);
-                else if (auto p = detail::TextToInteger(text)) i = p;
-                else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18) i = std::llrint(*f);
+                if (value.kind == TTagVariant::Integer)
+                    i = value.integer;
+                else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18)
+                    i = std::llrint(value.real);
+                else if (auto p = detail::TextToInteger(text))
+                    i = p;
+                else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18)
+                    i = std::llrint(*f);
                 if (i) formatted = detail::ApplyValueFormat(format, *i);
             } else {
                 std::optional<double> r;
-                if (value.kind == TTagVariant::Integer) r = static_cast<double>(value.integer);
-                else if (value.kind == TTagVariant::Real) r = value.real;
-                else r = detail::TextToFloat(text);
+                if (value.kind == TTagVariant::Integer)
+                    r = static_cast<double>(value.integer);
+                else if (value.kind == TTagVariant::Real)
+                    r = value.real;
+                else
+                    r = detail::TextToFloat(text);
                 if (r) formatted = detail::ApplyValueFormat(format, *r);
             }
             if (formatted) text = *formatted;
@@ -190,8 +209,7 @@ std::string TextAfter(const std::string& text, const std::string& separator) {
 int CountSeparators(const std::string& text, const std::string& separator) {
     if (separator.empty()) return 0;
     int n = 0;
-    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator, p + separator.size()))
-        ++n;
+    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator, p + separator.size())) ++n;
     return n;
 }
 

@@ -33,7 +33,9 @@ std::vector<double> Rationals(const std::string& text, size_t needed) {
     return values;
 }
 
-std::string F0(double v) { return detail::FixedText(v, 0); }
+std::string F0(double v) {
+    return detail::FixedText(v, 0);
+}
 
 }  // namespace
 
@@ -54,13 +56,27 @@ std::string FormatNikonColorHue(const std::string& valueText) {
     return t;
 }
 
-std::string FormatCanonSettings(const std::string& v) { return DecodeCanonRecord(v, CanonSettingsTagTable); }
-std::string FormatCanonFocalLength(const std::string& v) { return DecodeCanonRecord(v, CanonFocalLengthTagTable); }
-std::string FormatCanonShotInfo(const std::string& v) { return DecodeCanonRecord(v, CanonShotInfoTagTable); }
-std::string FormatCanonPanorama(const std::string& v) { return DecodeCanonRecord(v, CanonPanoramaTagTable); }
-std::string FormatCanonColorInfo(const std::string& v) { return DecodeCanonRecord(v, CanonColorInfoTagTable); }
-std::string FormatCanonLensInfo1D(const std::string& v) { return DecodeCanonRecord(v, CanonLensInfoTagTable); }
-std::string FormatCanonFileInfo(const std::string& v) { return DecodeCanonRecord(v, CanonFileInfoTagTable); }
+std::string FormatCanonSettings(const std::string& v) {
+    return DecodeCanonRecord(v, CanonSettingsTagTable);
+}
+std::string FormatCanonFocalLength(const std::string& v) {
+    return DecodeCanonRecord(v, CanonFocalLengthTagTable);
+}
+std::string FormatCanonShotInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonShotInfoTagTable);
+}
+std::string FormatCanonPanorama(const std::string& v) {
+    return DecodeCanonRecord(v, CanonPanoramaTagTable);
+}
+std::string FormatCanonColorInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonColorInfoTagTable);
+}
+std::string FormatCanonLensInfo1D(const std::string& v) {
+    return DecodeCanonRecord(v, CanonLensInfoTagTable);
+}
+std::string FormatCanonFileInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonFileInfoTagTable);
+}
 
 std::string FormatGpsCoordinate(const std::string& valueText) {
     std::vector<double> v = Rationals(valueText, 3);
@@ -99,7 +115,9 @@ std::string FormatUserComment(const std::string& valueText) {
     return valueText.size() > 8 ? valueText.substr(8) : "";
 }
 
-std::string FormatPresence(const std::string& valueText) { return valueText.empty() ? "No" : "Yes"; }
+std::string FormatPresence(const std::string& valueText) {
+    return valueText.empty() ? "No" : "Yes";
+}
 
 std::string FormatShutterSpeed(const std::string& valueText) {
     const double apex = ParseRationalText(valueText);

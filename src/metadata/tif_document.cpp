@@ -40,8 +40,7 @@ std::vector<uint8_t> AssembleIccChunks(const TJpgMarkers& markers, bool& complet
     complete = true;
     for (int i = 0; i < markers.Count(); ++i) {
         const TJpgMarker& m = markers[i];
-        if (m.AppCode != 0xFFE2 || m.Data.size() < id.size() + 2 ||
-            !std::equal(id.begin(), id.end(), m.Data.begin()))
+        if (m.AppCode != 0xFFE2 || m.Data.size() < id.size() + 2 || !std::equal(id.begin(), id.end(), m.Data.begin()))
             continue;
         const int seq = m.Data[id.size()], total = m.Data[id.size() + 1];
         if (count == 0) count = total;
@@ -201,7 +200,9 @@ void TTif::StoreResources() {
     }
 }
 
-bool TTif::HasIccProfile() const { return GetIccProfile().size() >= 13; }
+bool TTif::HasIccProfile() const {
+    return GetIccProfile().size() >= 13;
+}
 
 std::vector<uint8_t> TTif::GetIccProfile() const {
     const TTifTag* t = FindTag(kTagIccProfile);

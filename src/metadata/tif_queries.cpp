@@ -34,12 +34,14 @@ struct CanonRecord {
     int makerTag;
 };
 const CanonRecord kCanonRecords[] = {
-    {&CanonSettingsTagTable, 1}, {&CanonFocalLengthTagTable, 2}, {&CanonShotInfoTagTable, 4},
-    {&CanonFileInfoTagTable, 147}, {&CanonLensInfoTagTable, 13}, {&CanonPanoramaTagTable, 5},
+    {&CanonSettingsTagTable, 1},   {&CanonFocalLengthTagTable, 2}, {&CanonShotInfoTagTable, 4},
+    {&CanonFileInfoTagTable, 147}, {&CanonLensInfoTagTable, 13},   {&CanonPanoramaTagTable, 5},
     {&CanonColorInfoTagTable, 10},
 };
 
-bool IsSkipRow(const TTagEntry& row) { return SameText(row.Name, "Skip"); }
+bool IsSkipRow(const TTagEntry& row) {
+    return SameText(row.Name, "Skip");
+}
 
 // The items of an "INLINE;" text: a comma list whose items are quoted.
 std::vector<std::string> InlineItems(const std::string& text) {
@@ -50,7 +52,9 @@ std::vector<std::string> InlineItems(const std::string& text) {
     return items;
 }
 
-bool NonZeroDate(const std::string& d) { return !d.empty() && d.rfind("0000", 0) != 0; }
+bool NonZeroDate(const std::string& d) {
+    return !d.empty() && d.rfind("0000", 0) != 0;
+}
 
 }  // namespace
 

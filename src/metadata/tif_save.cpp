@@ -18,10 +18,10 @@ namespace {
 std::string g_softwareName = "Vendrix";
 
 // Largest payloads of one segment: the 16-bit length counts itself, then each kind's identifier.
-constexpr size_t kMaxExifTiffBlock = kMaxSegmentPayload - 6;  // 65527
-constexpr size_t kMaxXmpText = kMaxSegmentPayload - 29;       // 65504
-constexpr size_t kMaxResourceBytes = kMaxSegmentPayload - 14; // 65519
-constexpr size_t kMaxIccChunk = kMaxSegmentPayload - 14;      // 65519
+constexpr size_t kMaxExifTiffBlock = kMaxSegmentPayload - 6;   // 65527
+constexpr size_t kMaxXmpText = kMaxSegmentPayload - 29;        // 65504
+constexpr size_t kMaxResourceBytes = kMaxSegmentPayload - 14;  // 65519
+constexpr size_t kMaxIccChunk = kMaxSegmentPayload - 14;       // 65519
 
 // A TIFF changed in place must keep every offset within 32 bits.
 constexpr int64_t kMaxTiffFileSize = 0xFFFFFFFFLL;
@@ -29,10 +29,12 @@ constexpr int64_t kMaxTiffFileSize = 0xFFFFFFFFLL;
 // Tags of a TIFF or raw file that point into its own image data: meaningless inside a JPEG's Exif block.
 constexpr int kImageDataPointers[] = {273, 279, 288, 289, 324, 325, 330};
 // Tags that describe the main image of a TIFF file; a JPEG describes its picture itself.
-constexpr int kTiffImageStructure[] = {254, 255, 256, 257, 258, 259, 262, 266, 277, 278, 284, 317,
-                                       320, 322, 323, 338, 339, 340, 341, 347, 530};
+constexpr int kTiffImageStructure[] = {254, 255, 256, 257, 258, 259, 262, 266, 277, 278, 284,
+                                       317, 320, 322, 323, 338, 339, 340, 341, 347, 530};
 
-bool IsAppOrComment(int code) { return (code >= 0xFFE0 && code <= 0xFFEF) || code == 0xFFFE; }
+bool IsAppOrComment(int code) {
+    return (code >= 0xFFE0 && code <= 0xFFEF) || code == 0xFFFE;
+}
 
 using detail::UpperExtension;
 
@@ -59,10 +61,14 @@ int FrameComponents(const TJpgMarkers& markers) {
 bool ProfileFitsFrame(const std::vector<uint8_t>& profile, int components) {
     const std::string space = IccColourSpace(profile);
     switch (components) {
-        case 1: return space == "GRAY";
-        case 3: return space == "RGB ";
-        case 4: return space == "CMYK";
-        default: return true;
+        case 1:
+            return space == "GRAY";
+        case 3:
+            return space == "RGB ";
+        case 4:
+            return space == "CMYK";
+        default:
+            return true;
     }
 }
 
@@ -77,8 +83,12 @@ void CopyRest(TStream& source, TStream& target) {
 
 }  // namespace
 
-void SetMetadataSoftwareName(const std::string& name) { g_softwareName = name; }
-const std::string& MetadataSoftwareName() { return g_softwareName; }
+void SetMetadataSoftwareName(const std::string& name) {
+    g_softwareName = name;
+}
+const std::string& MetadataSoftwareName() {
+    return g_softwareName;
+}
 
 void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) {
     uint8_t soi[2] = {0, 0};
@@ -134,13 +144,15 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
             for (int i = 0; i < copy.IFDs.Count(); ++i) copy.IFDs[i].Thumbnail.clear();
             copy.ExifIFD.Thumbnail.clear();
             tiff = encode();
-            if (tiff.size() <= kMaxExifTiffBlock) writeNotes_.push_back("Exif thumbnail left out to fit the Exif segment.");
+            if (tiff.size() <= kMaxExifTiffBlock)
+                writeNotes_.push_back("Exif thumbnail left out to fit the Exif segment.");
         }
         if (tiff.size() > kMaxExifTiffBlock) {
             copy.ExifIFD.Tags.Remove(kTagMakerNote);
             copy.ExifMarkerNotesIFD.Clear();
             tiff = encode();
-            if (tiff.size() <= kMaxExifTiffBlock) writeNotes_.push_back("Maker notes left out to fit the Exif segment.");
+            if (tiff.size() <= kMaxExifTiffBlock)
+                writeNotes_.push_back("Maker notes left out to fit the Exif segment.");
         }
         if (tiff.size() > kMaxExifTiffBlock) {
             drop("The Exif block");
@@ -202,8 +214,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
             for (size_t k = 0; k < count; ++k) {
                 TJpgMarker& seg = markers.Insert(at + static_cast<int>(k));
                 seg.AppCode = 0xFFE2;
-                seg.Data.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                                 static_cast<uint8_t>(k + 1), static_cast<uint8_t>(count)});
+                seg.Data.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<uint8_t>(k + 1),
+                                 static_cast<uint8_t>(count)});
                 const size_t from = k * kMaxIccChunk, to = std::min(profile.size(), from + kMaxIccChunk);
                 seg.Data.insert(seg.Data.end(), profile.begin() + static_cast<long>(from),
                                 profile.begin() + static_cast<long>(to));

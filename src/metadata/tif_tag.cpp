@@ -29,9 +29,13 @@ bool IsReducedRational(int number) {
     return number == 33434 || number == 37377 || number == 37378 || number == 37380 || number == 37386;
 }
 
-bool IsRationalKeptAsText(int number) { return number == 33434 || number == 37377 || number == 37380; }
+bool IsRationalKeptAsText(int number) {
+    return number == 33434 || number == 37377 || number == 37380;
+}
 
-std::string FractionText(int64_t n, int64_t d) { return std::to_string(n) + "/" + std::to_string(d); }
+std::string FractionText(int64_t n, int64_t d) {
+    return std::to_string(n) + "/" + std::to_string(d);
+}
 
 template <typename T>
 T Component(const std::vector<uint8_t>& data, size_t index) {
@@ -55,15 +59,32 @@ std::vector<std::string> NumericItems(const TTifTag& tag, size_t count) {
     const auto& data = tag.Data();
     for (size_t i = 0; i < count; ++i) {
         switch (tag.DataFormat) {
-            case tdfUnsignedByte: items.push_back(std::to_string(Component<uint8_t>(data, i))); break;
-            case tdfUnsignedShort: items.push_back(std::to_string(Component<uint16_t>(data, i))); break;
-            case tdfUnsignedLong: items.push_back(std::to_string(Component<uint32_t>(data, i))); break;
-            case tdfSignedByte: items.push_back(std::to_string(Component<int8_t>(data, i))); break;
-            case tdfSignedShort: items.push_back(std::to_string(Component<int16_t>(data, i))); break;
-            case tdfSignedLong: items.push_back(std::to_string(Component<int32_t>(data, i))); break;
-            case tdfSingleFloat: items.push_back(detail::FloatText(Component<float>(data, i))); break;
-            case tdfDoubleFloat: items.push_back(detail::FloatText(Component<double>(data, i))); break;
-            default: break;
+            case tdfUnsignedByte:
+                items.push_back(std::to_string(Component<uint8_t>(data, i)));
+                break;
+            case tdfUnsignedShort:
+                items.push_back(std::to_string(Component<uint16_t>(data, i)));
+                break;
+            case tdfUnsignedLong:
+                items.push_back(std::to_string(Component<uint32_t>(data, i)));
+                break;
+            case tdfSignedByte:
+                items.push_back(std::to_string(Component<int8_t>(data, i)));
+                break;
+            case tdfSignedShort:
+                items.push_back(std::to_string(Component<int16_t>(data, i)));
+                break;
+            case tdfSignedLong:
+                items.push_back(std::to_string(Component<int32_t>(data, i)));
+                break;
+            case tdfSingleFloat:
+                items.push_back(detail::FloatText(Component<float>(data, i)));
+                break;
+            case tdfDoubleFloat:
+                items.push_back(detail::FloatText(Component<double>(data, i)));
+                break;
+            default:
+                break;
         }
     }
     return items;
@@ -77,9 +98,13 @@ void RationalParts(const TTifTag& tag, size_t i, int64_t& n, int64_t& d) {
 
 }  // namespace
 
-int ComponentSize(uint8_t dataFormat) { return dataFormat <= 12 ? kComponentSize[dataFormat] : 0; }
+int ComponentSize(uint8_t dataFormat) {
+    return dataFormat <= 12 ? kComponentSize[dataFormat] : 0;
+}
 
-void SetMetadataBeepHandler(TBeepHandler handler) { g_beep = handler; }
+void SetMetadataBeepHandler(TBeepHandler handler) {
+    g_beep = handler;
+}
 void MetadataBeep() {
     if (g_beep) g_beep();
 }
@@ -110,9 +135,12 @@ void ReduceWholeFraction(int64_t& n, int64_t& d) {
 
 std::string TTagVariant::AsText() const {
     switch (kind) {
-        case Integer: return std::to_string(integer);
-        case Real: return detail::FloatText(real);
-        default: return text;
+        case Integer:
+            return std::to_string(integer);
+        case Real:
+            return detail::FloatText(real);
+        default:
+            return text;
     }
 }
 
@@ -269,21 +297,28 @@ bool TTifTag::SetValue(const Variant& value) {
 Variant TTifTag::GetTagVariant() const {
     TTagVariant v = TagVariant();
     switch (v.kind) {
-        case TTagVariant::Integer: return Variant(v.integer);
-        case TTagVariant::Real: return Variant(v.real);
-        default: return Variant(v.text);
+        case TTagVariant::Integer:
+            return Variant(v.integer);
+        case TTagVariant::Real:
+            return Variant(v.real);
+        default:
+            return Variant(v.text);
     }
 }
 
 uint32_t TTifTag::NumericValue() const {
     switch (DataFormat) {
         case tdfUnsignedByte:
-        case tdfSignedByte: return Component<uint8_t>(data_, 0);
+        case tdfSignedByte:
+            return Component<uint8_t>(data_, 0);
         case tdfUnsignedShort:
-        case tdfSignedShort: return Component<uint16_t>(data_, 0);
+        case tdfSignedShort:
+            return Component<uint16_t>(data_, 0);
         case tdfUnsignedLong:
-        case tdfSignedLong: return Component<uint32_t>(data_, 0);
-        default: return 0;
+        case tdfSignedLong:
+            return Component<uint32_t>(data_, 0);
+        default:
+            return 0;
     }
 }
 
@@ -303,9 +338,11 @@ TTagVariant TTifTag::TagVariant() const {
     const size_t count = data_.size() / static_cast<size_t>(cs);
     switch (DataFormat) {
         case tdfAsciiString:
-        case tdfUndefined: return TTagVariant::FromText(RawTagValue());
+        case tdfUndefined:
+            return TTagVariant::FromText(RawTagValue());
         case tdfUnsignedByte:
-        case tdfUnsignedShort: return TTagVariant::FromText(Joined(NumericItems(*this, count)));
+        case tdfUnsignedShort:
+            return TTagVariant::FromText(Joined(NumericItems(*this, count)));
         case tdfUnsignedRational:
         case tdfSignedRational: {
             if (count == 1) {
@@ -329,18 +366,26 @@ TTagVariant TTifTag::TagVariant() const {
             }
             return TTagVariant::FromText(Joined(items));
         }
-        default: break;
+        default:
+            break;
     }
     // LONG, the signed integers and the floats: one component is the number itself.
     if (count == 1) {
         switch (DataFormat) {
-            case tdfUnsignedLong: return TTagVariant::FromInteger(Component<uint32_t>(data_, 0));
-            case tdfSignedByte: return TTagVariant::FromInteger(Component<int8_t>(data_, 0));
-            case tdfSignedShort: return TTagVariant::FromInteger(Component<int16_t>(data_, 0));
-            case tdfSignedLong: return TTagVariant::FromInteger(Component<int32_t>(data_, 0));
-            case tdfSingleFloat: return TTagVariant::FromReal(Component<float>(data_, 0));
-            case tdfDoubleFloat: return TTagVariant::FromReal(Component<double>(data_, 0));
-            default: break;
+            case tdfUnsignedLong:
+                return TTagVariant::FromInteger(Component<uint32_t>(data_, 0));
+            case tdfSignedByte:
+                return TTagVariant::FromInteger(Component<int8_t>(data_, 0));
+            case tdfSignedShort:
+                return TTagVariant::FromInteger(Component<int16_t>(data_, 0));
+            case tdfSignedLong:
+                return TTagVariant::FromInteger(Component<int32_t>(data_, 0));
+            case tdfSingleFloat:
+                return TTagVariant::FromReal(Component<float>(data_, 0));
+            case tdfDoubleFloat:
+                return TTagVariant::FromReal(Component<double>(data_, 0));
+            default:
+                break;
         }
     }
     return TTagVariant::FromText(Joined(NumericItems(*this, count)));
@@ -359,14 +404,14 @@ std::string TTifTag::RawTagValue() const {
                 if (b != 0) s += static_cast<char>(b);
             return detail::BytesToText(s);
         }
-        case tdfUndefined: return detail::BytesToText(std::string(data_.begin(), data_.end()));
+        case tdfUndefined:
+            return detail::BytesToText(std::string(data_.begin(), data_.end()));
         case tdfUnsignedRational:
         case tdfSignedRational: {
             if (count == 1) {
                 int64_t n, d;
                 RationalParts(*this, 0, n, d);
-                if (DataFormat == tdfUnsignedRational && (d == 0 || IsReducedRational(TagNumber)))
-                    ReduceFraction(n, d);
+                if (DataFormat == tdfUnsignedRational && (d == 0 || IsReducedRational(TagNumber))) ReduceFraction(n, d);
                 return FractionText(n, d);
             }
             std::vector<std::string> items;
@@ -377,7 +422,8 @@ std::string TTifTag::RawTagValue() const {
             }
             return Joined(items);
         }
-        default: return Joined(NumericItems(*this, count));
+        default:
+            return Joined(NumericItems(*this, count));
     }
 }
 

@@ -143,8 +143,7 @@ public:
     void WriteEntries(TStream& stream, TTifByteOrder order);
     // Rebuilds the MakerNote value from the maker-note directory for a value that will stand at
     // valuePosition of the stream being written (its offsets count from that stream's start).
-    void WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, TTifByteOrder order,
-                            int64_t valuePosition);
+    void WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, TTifByteOrder order, int64_t valuePosition);
 
 private:
     std::vector<std::unique_ptr<TTifTag>> items_;

@@ -46,17 +46,21 @@ std::string TTif::GetCameraMake() const {
     return t ? t->TagValue() : "";
 }
 
-std::string TTif::XMPText() const { return detail::JoinTextLines(XMPData); }
-void TTif::SetXMPText(const std::string& text) { XMPData = detail::SplitTextLines(text); }
+std::string TTif::XMPText() const {
+    return detail::JoinTextLines(XMPData);
+}
+void TTif::SetXMPText(const std::string& text) {
+    XMPData = detail::SplitTextLines(text);
+}
 
 namespace {
 
 // Reads one stand-alone directory at base + offset when that lies inside the stream.
-void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset) {
+void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
     if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return;
     const int64_t remembered = stream.Position();
     stream.SetPosition(base + offset);
-    ifd.LoadFromStream(stream, order, &stream, false, base);
+    ifd.LoadFromStream(stream, order, &stream, quick, base);
     stream.SetPosition(remembered);
 }
 
@@ -94,20 +98,19 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
     }
 
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
-        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick);
     if (quick) return;
     if (const TTifTag* t = ExifIFD.FindTag(kTagInteropOffset))
-        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false);
     if (auto [d, t] = IFDs.FindTag(kTagGpsOffset); t)
-        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
         TIPTCResource block;
         block.Data = t->Data();
         DecodeIptc(block, IPTCIFD, tboMotorola);
     }
-    if (auto [d, t] = IFDs.FindTag(kTagXmp); t)
-        SetXMPText(std::string(t->Data().begin(), t->Data().end()));
+    if (auto [d, t] = IFDs.FindTag(kTagXmp); t) SetXMPText(std::string(t->Data().begin(), t->Data().end()));
     LoadSidecarXmp();
     if (!skipMakerNotes_) ParseMakerNotes(nullptr, &stream, base);
 }
@@ -128,8 +131,7 @@ void PatchLong(TStream& stream, int64_t at, uint32_t value, TTifByteOrder order)
 }
 
 // Writes a directory at the end of the stream and returns its position.
-int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes,
-                        int64_t& nextPointer) {
+int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes, int64_t& nextPointer) {
     int64_t position = stream.Size();
     ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
     return position;

@@ -23,8 +23,11 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
 const std::string kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
 
 TEST(JpgMarkers, WalkStopsAtCodedDataAndFindsKinds) {
-    auto bytes = Cat({Seg(0xE1, std::string("Exif\0\0MM", 8)), Seg(0xE1, kXmpId + "<x/>"), Seg(0xFE, "comment"),
-                      Seg(0xDA, std::string("\x01\x02\x03", 3)), {0x12, 0x34, 0xFF, 0xD9}});
+    auto bytes = Cat({Seg(0xE1, std::string("Exif\0\0MM", 8)),
+                      Seg(0xE1, kXmpId + "<x/>"),
+                      Seg(0xFE, "comment"),
+                      Seg(0xDA, std::string("\x01\x02\x03", 3)),
+                      {0x12, 0x34, 0xFF, 0xD9}});
     TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
     TJpgMarkers m;
     EXPECT_EQ(m.LoadFromStream(s), 4);
@@ -47,7 +50,10 @@ TEST(JpgMarkers, WalkStopsAtCodedDataAndFindsKinds) {
 }
 
 TEST(JpgMarkers, FillBytesShortLengthsAndEmptyPayloads) {
-    auto bytes = Cat({{0xFF, 0xFF, 0xFF}, Seg(0xE0, std::string("JFIF\0", 5)), Seg(0xE2, ""), {0xFF, 0xE3, 0x00, 0x01},
+    auto bytes = Cat({{0xFF, 0xFF, 0xFF},
+                      Seg(0xE0, std::string("JFIF\0", 5)),
+                      Seg(0xE2, ""),
+                      {0xFF, 0xE3, 0x00, 0x01},
                       Seg(0xE4, "never")});
     TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
     TJpgMarkers m;
@@ -89,9 +95,9 @@ std::vector<uint8_t> Resource(const char* sig, uint16_t code, std::vector<uint8_
 }
 
 TEST(PhotoshopResources, PascalNamesOddSizesAndBounds) {
-    auto bytes = Cat({Resource("8BIM", 1028, {0, 0}, 5, {1, 2, 3, 4, 5, 0}),   // empty name, padded
-                      Resource("8BIM", 1000, {2, 'a', 'b', 0}, 0, {}),          // name "ab", padded to 4
-                      Resource("MeSa", 2000, {1, 'x'}, 2, {7, 8}),              // another signature
+    auto bytes = Cat({Resource("8BIM", 1028, {0, 0}, 5, {1, 2, 3, 4, 5, 0}),  // empty name, padded
+                      Resource("8BIM", 1000, {2, 'a', 'b', 0}, 0, {}),        // name "ab", padded to 4
+                      Resource("MeSa", 2000, {1, 'x'}, 2, {7, 8}),            // another signature
                       {'J', 'U', 'N', 'K'}});
     TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
     TIPTCResources list;
@@ -136,8 +142,12 @@ std::string Text(const TTifTag* t) {
 
 TEST(Iptc, DecodeJoinsRepeatablesAndSkipsEmpty) {
     TIPTCResource r;
-    r.Data = Cat({Dataset(2, 25, "a, b"), Dataset(2, 0, "xyz"), Dataset(2, 120, ""), Dataset(2, 25, "c"),
-                  Dataset(2, 105, "Headline"), {0x1C, 0x02, 80, 0x01, 0x00, 'B', 'y'}});
+    r.Data = Cat({Dataset(2, 25, "a, b"),
+                  Dataset(2, 0, "xyz"),
+                  Dataset(2, 120, ""),
+                  Dataset(2, 25, "c"),
+                  Dataset(2, 105, "Headline"),
+                  {0x1C, 0x02, 80, 0x01, 0x00, 'B', 'y'}});
     TTifIFD iptc;
     DecodeIptc(r, iptc, tboMotorola);
     ASSERT_EQ(iptc.Tags.Count(), 3);
@@ -150,8 +160,9 @@ TEST(Iptc, DecodeJoinsRepeatablesAndSkipsEmpty) {
     TIPTCResource out;
     EncodeIptc(out, iptc, tboMotorola);
     // Three datasets 25 in their order; values are counted, without closing zero bytes.
-    std::vector<uint8_t> expected = Cat({Dataset(2, 0, std::string("\0\x04", 2)), Dataset(2, 25, "a"), Dataset(2, 25, " b"), Dataset(2, 25, "c"),
-                                         Dataset(2, 80, "By"), Dataset(2, 105, "Headline")});
+    std::vector<uint8_t> expected =
+        Cat({Dataset(2, 0, std::string("\0\x04", 2)), Dataset(2, 25, "a"), Dataset(2, 25, " b"), Dataset(2, 25, "c"),
+             Dataset(2, 80, "By"), Dataset(2, 105, "Headline")});
     EXPECT_EQ(out.Data, expected);
 }
 

@@ -39,7 +39,9 @@ inline std::string ToolPath() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "vx-meta").string();
 }
 
-inline bool HaveJudges() { return HaveProgram("exiftool") && HaveProgram("exiv2") && HaveProgram("convert"); }
+inline bool HaveJudges() {
+    return HaveProgram("exiftool") && HaveProgram("exiv2") && HaveProgram("convert");
+}
 
 // A big ICC-shaped profile: header, "acsp" signature, the given colour space, patterned body.
 inline std::vector<uint8_t> FakeIcc(size_t size, const char* space = "RGB ") {

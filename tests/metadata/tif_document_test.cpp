@@ -36,8 +36,8 @@ TEST_P(JpegDocument, ReadsWhatExiftoolWrote) {
        " -Make=NIKON '-Model=D70' -ExposureTime=1/125 -FNumber=5.6 -ISO=400 -FocalLength=35 -EXIF:Flash#=16"
        " '-DateTimeOriginal=2023:07:01 12:30:45' -SubSecTimeOriginal=25 -Orientation#=6 -ExifImageWidth=4000"
        " -ExifImageHeight=3000 -GPSLatitude=48.8575 -GPSLatitudeRef=N -Keywords=sea -Keywords=sky"
-       " '-Caption-Abstract=A caption' -XMP:Title=Hello '-ThumbnailImage<=" + thumb + "' '-ICC_Profile<=" + icc +
-       "' '" + file + "'");
+       " '-Caption-Abstract=A caption' -XMP:Title=Hello '-ThumbnailImage<=" +
+       thumb + "' '-ICC_Profile<=" + icc + "' '" + file + "'");
     TTif doc;
     doc.FileName = file;
     doc.LoadFromFile(false, false);
@@ -279,7 +279,8 @@ TEST(Queries, CanonSubRecordsByName) {
     TTifTag& s = doc.ExifMarkerNotesIFD.Tags.Add();
     s.TagNumber = 1;
     s.DataFormat = tdfUnsignedShort;
-    for (unsigned v : settings) s.Data().push_back(static_cast<uint8_t>(v)), s.Data().push_back(static_cast<uint8_t>(v >> 8));
+    for (unsigned v : settings)
+        s.Data().push_back(static_cast<uint8_t>(v)), s.Data().push_back(static_cast<uint8_t>(v >> 8));
     s.Components = 46;
     AddShort(doc.ExifMarkerNotesIFD, 4, {0, 0, 160, 0});
     EXPECT_EQ(doc.GetTagValueByName("MacroMode", tgMakerNotes), "Normal");

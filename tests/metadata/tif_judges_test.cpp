@@ -51,10 +51,11 @@ TEST_P(TiffJudges, WrittenBlockReadsTheSameWithoutNewWarnings) {
     const std::string src = dir.file("src.jpg"), thumb = dir.file("thumb.jpg");
     Shell("convert -size 64x48 xc:red '" + src + "' && convert -size 16x12 xc:blue '" + thumb + "'");
     Shell(std::string("exiftool -q -overwrite_original -ExifByteOrder=") + GetParam() +
-        " -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8 -ISO=100"
-        " '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -GPSLongitude=2.35"
-        " -GPSLongitudeRef=E -UserComment=hello -Artist=Me -InteropIndex=R98 -ExifImageWidth=64"
-        " -ExifImageHeight=48 -BitsPerSample='8 8 8' '-ThumbnailImage<=" + thumb + "' '" + src + "'");
+          " -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8 -ISO=100"
+          " '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -GPSLongitude=2.35"
+          " -GPSLongitudeRef=E -UserComment=hello -Artist=Me -InteropIndex=R98 -ExifImageWidth=64"
+          " -ExifImageHeight=48 -BitsPerSample='8 8 8' '-ThumbnailImage<=" +
+          thumb + "' '" + src + "'");
     const auto source = ReadFileBytes(src);
     const auto block = vx::testing::ExifTiffBlock(source);
     ASSERT_FALSE(block.empty());

@@ -13,9 +13,9 @@ namespace vx {
 namespace {
 
 using vx::testing::Exiftool;
-using vx::testing::Lines;
 using vx::testing::FakeIcc;
 using vx::testing::HaveJudges;
+using vx::testing::Lines;
 using vx::testing::RunCommand;
 using vx::testing::Sh;
 using vx::testing::TempDir;
@@ -62,8 +62,8 @@ void MakeSource(const TempDir& dir, const std::string& file, const std::string& 
     Sh("exiftool -q -overwrite_original -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8"
        " -ISO=100 '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -Artist=Me"
        " -InteropIndex=R98 -ExifImageWidth=64 -ExifImageHeight=48 -Keywords=sea -Keywords=sky"
-       " '-Caption-Abstract=A caption' -XMP:Title=Hello '-ThumbnailImage<=" + thumb + "' '-ICC_Profile<=" + icc +
-       "' " + extra + " '" + file + "'");
+       " '-Caption-Abstract=A caption' -XMP:Title=Hello '-ThumbnailImage<=" +
+       thumb + "' '-ICC_Profile<=" + icc + "' " + extra + " '" + file + "'");
 }
 
 TEST(CarryMetadata, IntoAFreshJpegLikeTheTargetSizeSave) {
@@ -77,7 +77,8 @@ TEST(CarryMetadata, IntoAFreshJpegLikeTheTargetSizeSave) {
 
     for (const auto& w : Warnings(dst)) EXPECT_TRUE(Warnings(src).count(w)) << "new warning: " << w;
     EXPECT_EQ(Values(dst, "-EXIF:all -IPTC:all -XMP-dc:all"), Values(src, "-EXIF:all -IPTC:all -XMP-dc:all"));
-    EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + dst + "' | md5sum"), Sh("exiftool -b -ICC_Profile '" + src + "' | md5sum"));
+    EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + dst + "' | md5sum"),
+              Sh("exiftool -b -ICC_Profile '" + src + "' | md5sum"));
     const auto out = ReadFileBytes(dst);
     EXPECT_EQ(CodedData(out), coded) << "the picture itself is untouched";
     // Exif first, new segments before the tables and frame header, the profile in two chunks.

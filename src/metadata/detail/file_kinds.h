@@ -8,7 +8,9 @@
 namespace vx::detail {
 
 // The first five letters of a camera make, upper-cased: what chooses a maker-note variant and table.
-inline std::string MakePrefix(const std::string& make) { return UpperCase(make.substr(0, 5)); }
+inline std::string MakePrefix(const std::string& make) {
+    return UpperCase(make.substr(0, 5));
+}
 
 // A file's extension with its dot, upper-cased (".JPG").
 inline std::string UpperExtension(const std::string& fileName) {

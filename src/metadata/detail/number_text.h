@@ -11,7 +11,9 @@
 
 namespace vx::detail {
 
-inline std::string FloatText(double value) { return FloatToStr(value, InvariantFormatSettings()); }
+inline std::string FloatText(double value) {
+    return FloatToStr(value, InvariantFormatSettings());
+}
 
 inline std::string FixedText(double value, int decimals) {
     return Format("%.*f", {decimals, value}, InvariantFormatSettings());

@@ -97,6 +97,13 @@ TEST(CarryMetadata, IntoAFreshJpegLikeTheTargetSizeSave) {
     doc.LoadFromFile(false, false);
     EXPECT_TRUE(doc.WriteMetadataToFile(dst));
     EXPECT_EQ(doc.GetIccProfile(), FakeIcc(100000));
+    // The XMP packet travels in its own segment only, not again as a Photoshop resource.
+    TTif back;
+    back.FileName = dst;
+    back.LoadFromFile(false, false);
+    EXPECT_NE(back.IPTCResources.FindResource(kResourceIptc), nullptr);
+    EXPECT_EQ(back.IPTCResources.FindResource(kResourceXmp), nullptr);
+    EXPECT_TRUE(back.HasXmp());
 }
 
 TEST(CarryMetadata, XmpOnlyAndIccOnlySources) {

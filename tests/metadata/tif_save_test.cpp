@@ -273,6 +273,29 @@ TEST(SaveMetadata, TiffInPlaceAndPsd) {
     EXPECT_EQ(Sh("convert '" + psd + "[0]' rgb:- | md5sum"), psdPixels);
 }
 
+TEST(SaveMetadata, IndexedPsdKeepsItsColourTableAndPixels) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string psd = dir.file("pal.psd");
+    Sh("convert -size 8x8 gradient:red-blue -type Palette -colors 8 '" + psd + "'");
+    const auto before = ReadFileBytes(psd);
+    ASSERT_GE(before.size(), 30u + 768u);
+    ASSERT_EQ(GetLE32(before.data() + 26), 0x00030000u) << "768 bytes of colour-mode data, big-endian";
+    const std::string pixels = Sh("convert '" + psd + "[0]' rgb:- | md5sum");
+    TTif doc;
+    doc.FileName = psd;
+    doc.LoadFromFile(false, false);
+    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    kw.TagNumber = 25;
+    kw.DataFormat = tdfAsciiString;
+    kw.SetValue("indexed");
+    ASSERT_TRUE(doc.SaveMetadata());
+    const auto after = ReadFileBytes(psd);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 30 + 768, after.begin())) << "header and colour table";
+    EXPECT_EQ(Exiftool("-Keywords", psd), "indexed");
+    EXPECT_EQ(Sh("convert '" + psd + "[0]' rgb:- | md5sum"), pixels);
+}
+
 TEST(SaveMetadata, TiffOfFourGigabytesIsRefusedUntouched) {
     TempDir dir;
     const std::string tif = dir.file("huge.tif");

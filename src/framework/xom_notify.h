@@ -113,4 +113,7 @@ private:
 
 TXOMNotifyThread& NotifyThread();
 
+// The object model's shut-down: the queue is only told to stop; nothing is delivered after it.
+inline void FinalizeObjectModel() { NotifyThread().Terminate(); }
+
 }  // namespace vx

@@ -177,3 +177,29 @@ TEST(Model, ClearRestoresDefaultsWithoutCreatingClassesTwice) {
 
 }  // namespace
 }  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(ModelXml, ExportIsWellFormedAndHoldsTheStoredValues) {
+    TempDir dir;
+    Owned<TPeopleModel> m(Construct<TPeopleModel>(nullptr));
+    TPerson* p = m->Persons->AddObject();
+    p->SetName("A & <B>");
+    p->age = 7;
+    const std::string file = dir.file("people.xml");
+    m->SaveToXmlFile(file);
+    std::vector<uint8_t> bytes = ReadFileBytes(file);
+    std::string xml(bytes.begin(), bytes.end());
+    EXPECT_NE(xml.find("<Name>A &amp; &lt;B&gt;</Name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Age>7</Age>"), std::string::npos);
+    EXPECT_EQ(xml.find("<Marked>"), std::string::npos);
+    if (HaveProgram("xmllint")) {
+        int status = -1;
+        RunCommand("xmllint --noout " + file + " 2>&1", &status);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+}  // namespace
+}  // namespace vx::testing

@@ -55,7 +55,7 @@ struct TStreamValue {
     static TStreamValue Float(double v, TValueType type = TValueType::vaExtended);
     static TStreamValue Str(std::string v);
     static TStreamValue Ident(std::string v);
-    static TStreamValue Bool(bool v) { return Tag(v ? TValueType::vaTrue : TValueType::vaFalse); }
+    static TStreamValue Bool(bool v);
     static TStreamValue Tag(TValueType t);
     bool IsInteger() const { return type == TValueType::vaInt32 || type == TValueType::vaInt64; }
     bool IsFloat() const;

@@ -31,6 +31,7 @@ TStreamValue TStreamValue::Ident(std::string v) {
     r.text = std::move(v);
     return r;
 }
+TStreamValue TStreamValue::Bool(bool v) { return Tag(v ? TValueType::vaTrue : TValueType::vaFalse); }
 TStreamValue TStreamValue::Tag(TValueType t) {
     TStreamValue r;
     r.type = t;

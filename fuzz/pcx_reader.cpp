@@ -1,28 +1,10 @@
-// Feeds arbitrary bytes to the TPcxGraphic reader (and what it decodes back through its writer); every failure
-// must be one of the project's exceptions.
-#include <cstddef>
-#include <cstdint>
-
+// The TPcxGraphic reader on arbitrary bytes, and its writer on what it decoded.
 #include "platform/codecs/pcx_graphic.h"
 #include "platform/codecs/dcx_graphic.h"
-#include "platform/rtl/stream.h"
+#include "picture_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool capped = (vx::SetMaxPicturePixels(uint64_t{1} << 22), true);
-    (void)capped;
-    try {
-        vx::TReadOnlyMemoryStream s(data, static_cast<int64_t>(size));
-        vx::TPcxGraphic g;
-        g.LoadFromStream(s);
-        vx::TMemoryStream out;
-        g.SaveToStream(out);
-    } catch (const vx::Exception&) {
-    }
-    try {
-        vx::TReadOnlyMemoryStream s(data, static_cast<int64_t>(size));
-        vx::TDcxGraphic g;
-        g.LoadFromStream(s);
-    } catch (const vx::Exception&) {
-    }
+    vx::fuzzing::LoadAndSave<vx::TPcxGraphic>(data, size);
+    vx::fuzzing::LoadAndSave<vx::TDcxGraphic>(data, size);
     return 0;
 }

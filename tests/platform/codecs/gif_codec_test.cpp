@@ -36,6 +36,25 @@ TEST(GifCodec, AnimatedFilesShowTheChosenFrame) {
     }
 }
 
+// Optimised animations store only what changed; the frame is shown as ImageMagick composes it.
+TEST(GifCodec, PartialFramesAreComposedOverTheEarlierOnes) {
+    vx::testing::TempDir dir;
+    const std::string path = dir.file("opt.gif"), whole = dir.file("whole.gif");
+    for (const char* dispose : {"None", "Background", "Previous"}) {
+        testing::Run(std::string("convert -dispose ") + dispose +
+                     " -size 20x20 xc:red -page +2+2 -size 5x5 xc:blue -page +10+10 -size 6x4 xc:lime '" + path +
+                     "'");
+        testing::Run("convert '" + path + "' -coalesce '" + whole + "'");
+        const std::vector<uint8_t> bytes = testing::ReadBytes(path);
+        ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 3);
+        const Raster r = DecodeGif(bytes.data(), bytes.size());
+        ASSERT_EQ(r.width, 20);
+        // ImageMagick disposes to a transparent background where a bitmap shows white.
+        testing::Run("convert '" + whole + "[2]' -background white -flatten '" + dir.file("flat.ppm") + "'");
+        EXPECT_EQ(RgbOf(r), testing::JudgeRgb(dir.file("flat.ppm"), 20, 20)) << dispose;
+    }
+}
+
 TEST(GifCodec, SingleFrameKeepsItsTransparency) {
     vx::testing::TempDir dir;
     const std::string path = dir.file("t.gif");

@@ -3,13 +3,13 @@
 // VX_BENCH_JPEG names a file. djpeg runs as a process writing to /dev/null, so its figure includes process
 // start and PPM output; the direct libjpeg figure is the library's own speed.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/codecs/jpeg_codec.h"

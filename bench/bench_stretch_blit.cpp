@@ -39,8 +39,12 @@ void Run(benchmark::State& state, vx::TStretchMode mode) {
     vx::SetParallelThreads(saved);
 }
 
-void BM_HalftoneReduce(benchmark::State& state) { Run(state, vx::TStretchMode::HALFTONE); }
-void BM_NearestReduce(benchmark::State& state) { Run(state, vx::TStretchMode::COLORONCOLOR); }
+void BM_HalftoneReduce(benchmark::State& state) {
+    Run(state, vx::TStretchMode::HALFTONE);
+}
+void BM_NearestReduce(benchmark::State& state) {
+    Run(state, vx::TStretchMode::COLORONCOLOR);
+}
 
 BENCHMARK(BM_HalftoneReduce)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NearestReduce)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

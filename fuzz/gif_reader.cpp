@@ -1,4 +1,5 @@
 // The TGifGraphic reader on arbitrary bytes, and its writer on what it decoded.
+// Seeds: ImageMagick single-frame, transparent, three-frame and optimised (dispose Background) GIFs.
 #include "platform/codecs/gif_graphic.h"
 #include "picture_fuzz.h"
 

@@ -1,4 +1,5 @@
 // The TPpmGraphic reader on arbitrary bytes, and its writer on what it decoded.
+// Seeds: raw and plain PPM, a 16-bit PGM (pamdepth 65535) and a dithered PBM.
 #include "platform/codecs/ppm_graphic.h"
 #include "picture_fuzz.h"
 

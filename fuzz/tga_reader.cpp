@@ -1,4 +1,5 @@
 // The TTargaGraphic reader on arbitrary bytes, and its writer on what it decoded.
+// Seeds: ImageMagick RLE true colour and grey, netpbm ppmtotga -cmap.
 #include "platform/codecs/tga_graphic.h"
 #include "picture_fuzz.h"
 

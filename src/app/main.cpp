@@ -1,9 +1,10 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
-#include <QApplication>
 #include <QMainWindow>
 
+#include "platform/ui/guard.h"
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    vx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
     QMainWindow window;
     window.setObjectName("frmVendrix");

@@ -26,7 +26,9 @@ QImage WrapRows(TDibGraphic& g) {
     return QImage(g.Bits(), g.Width(), g.Height(), static_cast<qsizetype>(g.RowStride()), f);
 }
 
-QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(TColor c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QRegion ToRegion(const TShapeMask& mask) {
     std::vector<QRect> rects;
@@ -39,12 +41,18 @@ QRegion ToRegion(const TShapeMask& mask) {
 
 Qt::PenStyle ToQtPenStyle(TPenStyle s) {
     switch (s) {
-        case TPenStyle::psDash: return Qt::DashLine;
-        case TPenStyle::psDot: return Qt::DotLine;
-        case TPenStyle::psDashDot: return Qt::DashDotLine;
-        case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
-        case TPenStyle::psClear: return Qt::NoPen;
-        default: return Qt::SolidLine;
+        case TPenStyle::psDash:
+            return Qt::DashLine;
+        case TPenStyle::psDot:
+            return Qt::DotLine;
+        case TPenStyle::psDashDot:
+            return Qt::DashDotLine;
+        case TPenStyle::psDashDotDot:
+            return Qt::DashDotDotLine;
+        case TPenStyle::psClear:
+            return Qt::NoPen;
+        default:
+            return Qt::SolidLine;
     }
 }
 
@@ -68,8 +76,12 @@ const TDibGraphic& AsDib(const TGraphic& graphic, TDibGraphic& scratch) {
 
 }  // namespace
 
-int TFont::PixelHeight() const { return MulDiv(Size, 96, 72); }
-void TFont::SetPixelHeight(int pixels) { Size = MulDiv(pixels, 72, 96); }
+int TFont::PixelHeight() const {
+    return MulDiv(Size, 96, 72);
+}
+void TFont::SetPixelHeight(int pixels) {
+    Size = MulDiv(pixels, 72, 96);
+}
 
 TCanvas::TCanvas(TDibGraphic& target) : target_(&target) {}
 TCanvas::~TCanvas() = default;
@@ -100,8 +112,12 @@ void TCanvas::PaintWithQt(Fn draw) {
         }
 }
 
-void TCanvas::SetClipMask(const TShapeMask& mask) { clip_ = mask; }
-void TCanvas::ResetClip() { clip_.reset(); }
+void TCanvas::SetClipMask(const TShapeMask& mask) {
+    clip_ = mask;
+}
+void TCanvas::ResetClip() {
+    clip_.reset();
+}
 
 TShapeMask TCanvas::ClipMask() const {
     TShapeMask m = TShapeMask::Full(Width(), Height());
@@ -152,7 +168,9 @@ void TCanvas::PaintMask(const TShapeMask& mask, TColor color) {
     }
 }
 
-void TCanvas::FillMask(const TShapeMask& mask, TColor color) { PaintMask(Clipped(mask), color); }
+void TCanvas::FillMask(const TShapeMask& mask, TColor color) {
+    PaintMask(Clipped(mask), color);
+}
 
 void TCanvas::FillRect(const TRect& rect) {
     if (Brush.Style == TBrushStyle::bsClear) return;
@@ -166,20 +184,22 @@ void TCanvas::FrameRect(const TRect& rect) {
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addRect(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                   std::abs(bottom - top)));
+        path_->path.addRect(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)));
         return;
     }
-    if (Brush.Style != TBrushStyle::bsClear) PaintMask(Clipped(TShapeMask::Rectangle(Width(), Height(), r)), Brush.Color);
-    if (Pen.Style != TPenStyle::psClear) PaintMask(Clipped(RectangleOutline(Width(), Height(), r, Pen.Width)), Pen.Color);
+    if (Brush.Style != TBrushStyle::bsClear)
+        PaintMask(Clipped(TShapeMask::Rectangle(Width(), Height(), r)), Brush.Color);
+    if (Pen.Style != TPenStyle::psClear)
+        PaintMask(Clipped(RectangleOutline(Width(), Height(), r, Pen.Width)), Pen.Color);
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cw, int ch) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addRoundedRect(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                          std::abs(bottom - top)),
-                                   cw / 2.0, ch / 2.0);
+        path_->path.addRoundedRect(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)),
+            cw / 2.0, ch / 2.0);
         return;
     }
     if (Brush.Style != TBrushStyle::bsClear)
@@ -191,8 +211,8 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cw, int ch
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addEllipse(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                      std::abs(bottom - top)));
+        path_->path.addEllipse(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)));
         return;
     }
     if (Brush.Style != TBrushStyle::bsClear) PaintMask(Clipped(TShapeMask::Ellipse(Width(), Height(), r)), Brush.Color);
@@ -257,8 +277,12 @@ TPoint TCanvas::TextExtent(const std::string& text) {
     return TPoint{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 
-int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).X; }
-int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).Y; }
+int TCanvas::TextWidth(const std::string& text) {
+    return TextExtent(text).X;
+}
+int TCanvas::TextHeight(const std::string& text) {
+    return TextExtent(text).Y;
+}
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const QFont font = ToQFont(Font);
@@ -287,7 +311,9 @@ void TCanvas::BeginPath() {
     pathOpen_ = true;
 }
 
-void TCanvas::EndPath() { pathOpen_ = false; }
+void TCanvas::EndPath() {
+    pathOpen_ = false;
+}
 
 void TCanvas::AbortPath() {
     pathOpen_ = false;

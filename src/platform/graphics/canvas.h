@@ -77,7 +77,7 @@ public:
     void SetPixel(int x, int y, TColor color);
 
     // Shapes. The brush fills the inside, the pen draws a border of its width inside the rectangle.
-    void FillRect(const TRect& rect);  // brush only
+    void FillRect(const TRect& rect);   // brush only
     void FrameRect(const TRect& rect);  // a 1-pixel border in the brush colour
     void Rectangle(int left, int top, int right, int bottom);
     void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);

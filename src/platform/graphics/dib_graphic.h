@@ -75,8 +75,8 @@ public:
     // Clears and allocates a picture of the given size and format. A null palette gives the format's default;
     // a shorter palette is padded with black. The dpi values are stored in pixels per metre. Raises
     // EEnvisionError for negative sizes and EOutOfResources when the memory cannot be had.
-    void NewImage(int width, int height, TImageFormat format, const TLogPalette* palette = nullptr,
-                  double dpiX = 0, double dpiY = 0);
+    void NewImage(int width, int height, TImageFormat format, const TLogPalette* palette = nullptr, double dpiX = 0,
+                  double dpiY = 0);
     // Releases the pixels; the picture becomes 0 x 0 and keeps its format.
     void Clear();
     // Changes the size in place, keeping the format, palette, resolution and the overlapping pixels; new
@@ -122,7 +122,10 @@ public:
     // Resolution.
     int XPelsPerMeter() const { return xPelsPerMeter_; }
     int YPelsPerMeter() const { return yPelsPerMeter_; }
-    void SetPelsPerMeter(int x, int y) { xPelsPerMeter_ = x; yPelsPerMeter_ = y; }
+    void SetPelsPerMeter(int x, int y) {
+        xPelsPerMeter_ = x;
+        yPelsPerMeter_ = y;
+    }
     int DpiX() const { return PelsPerMeterToDpi(xPelsPerMeter_); }
     int DpiY() const { return PelsPerMeterToDpi(yPelsPerMeter_); }
     void SetDpi(double x, double y);

@@ -153,12 +153,15 @@ std::string GraphicFilter(const std::string& allCaption) {
         if (!all.empty()) all += ' ';
         all += patterns(f.Extension);
         auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == f.Description; });
-        if (it == groups.end()) groups.emplace_back(f.Description, patterns(f.Extension));
-        else it->second.append(" ").append(patterns(f.Extension));
+        if (it == groups.end())
+            groups.emplace_back(f.Description, patterns(f.Extension));
+        else
+            it->second.append(" ").append(patterns(f.Extension));
     }
     std::string filter = allCaption;
     filter.append(" (").append(all).append(")");
-    for (const auto& [description, pats] : groups) filter.append(";;").append(description).append(" (").append(pats).append(")");
+    for (const auto& [description, pats] : groups)
+        filter.append(";;").append(description).append(" (").append(pats).append(")");
     return filter;
 }
 

@@ -2,11 +2,11 @@
 #include "platform/codecs/jpeg_codec.h"
 
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
-#include <jerror.h>
 #include <fstream>
 
 #include "platform/codecs/jpeg_graphic.h"
@@ -20,8 +20,9 @@ TDibGraphic Gradient(int w, int h) {
     g.NewImage(w, h, ifTrueColor);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            g.SetPixelColor(x, y, uint32_t((x * 255 / std::max(1, w - 1))) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
-                                      (uint32_t((x + y) & 255) << 16));
+            g.SetPixelColor(x, y,
+                            uint32_t((x * 255 / std::max(1, w - 1))) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
+                                (uint32_t((x + y) & 255) << 16));
     return g;
 }
 

@@ -21,8 +21,10 @@ TDibGraphic Pattern(TImageFormat format, int w, int h) {
     g.NewImage(w, h, format, nullptr, 72, 72);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (IsPaletteFormat(format)) g.SetPixelIndex(x, y, (x * 3 + y * 5) % MaxPaletteEntries(format));
-            else g.SetPixelColor(x, y, uint32_t(x * 9) | (uint32_t(y * 13) << 8) | (uint32_t((x ^ y) * 5) << 16));
+            if (IsPaletteFormat(format))
+                g.SetPixelIndex(x, y, (x * 3 + y * 5) % MaxPaletteEntries(format));
+            else
+                g.SetPixelColor(x, y, uint32_t(x * 9) | (uint32_t(y * 13) << 8) | (uint32_t((x ^ y) * 5) << 16));
         }
     return g;
 }
@@ -142,9 +144,9 @@ TEST(PngCodec, SixteenBitSamplesAreScaledWithRounding) {
     for (const char* options : {"-colorspace Gray -define png:color-type=0", "-define png:color-type=2"}) {
         SCOPED_TRACE(options);
         int status = -1;
-        RunCommand(std::string("convert -size 19x11 gradient:#102030-#F0E0D0 -depth 16 ") + options + " " +
-                       dir.file("x.png"),
-                   &status);
+        RunCommand(
+            std::string("convert -size 19x11 gradient:#102030-#F0E0D0 -depth 16 ") + options + " " + dir.file("x.png"),
+            &status);
         ASSERT_EQ(status, 0);
         RunCommand("pngtopnm " + dir.file("x.png") + " > " + dir.file("x.pnm"), &status);
         ASSERT_EQ(status, 0);

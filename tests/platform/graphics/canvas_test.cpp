@@ -54,11 +54,13 @@ TEST(Canvas, CurvedShapesTakePixelsWhoseCentreIsInside) {
         const char* art;
     };
     const Case cases[] = {
-        {"ellipse", 7, 5, [](TCanvas& c) { c.Ellipse(0, 0, 7, 5); },
-         ".#####.\n#######\n#######\n#######\n.#####.\n"},
+        {"ellipse", 7, 5, [](TCanvas& c) { c.Ellipse(0, 0, 7, 5); }, ".#####.\n#######\n#######\n#######\n.#####.\n"},
         {"rounded rectangle", 8, 6, [](TCanvas& c) { c.RoundRect(0, 0, 8, 6, 4, 4); },
          ".######.\n########\n########\n########\n########\n.######.\n"},
-        {"triangle", 7, 7, [](TCanvas& c) { c.Polygon({{0, 0}, {6, 0}, {0, 6}}); },
+        {"triangle", 7, 7,
+         [](TCanvas& c) {
+             c.Polygon({{0, 0}, {6, 0}, {0, 6}});
+         },
          "#####..\n####...\n###....\n##.....\n#......\n.......\n.......\n"},
     };
     for (const auto& c : cases) {

@@ -110,10 +110,13 @@ VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const 
                             int y1) {
     const int sourceBytes = source.Width * 3;
     const int dw = work.Width;
-    const std::unique_ptr<float[]> transposedBits(new float[static_cast<size_t>(sourceBytes) * 8]);
-    const std::unique_ptr<uint8_t[]> resultBits(new uint8_t[static_cast<size_t>(dw) * 3 * 8]);
-    float* const transposed = transposedBits.get();
-    uint8_t* const result = resultBits.get();
+    // Scratch kept per thread: fresh large blocks would cost a page fault per 4 KiB on every call.
+    thread_local std::vector<float> transposedBits;
+    thread_local std::vector<uint8_t> resultBits;
+    if (transposedBits.size() < static_cast<size_t>(sourceBytes) * 8) transposedBits.resize(size_t(sourceBytes) * 8);
+    if (resultBits.size() < static_cast<size_t>(dw) * 3 * 8) resultBits.resize(size_t(dw) * 3 * 8);
+    float* const transposed = transposedBits.data();
+    uint8_t* const result = resultBits.data();
     const int32_t* offsets = list.Offsets.data();
     const int32_t* index = list.Index.data();
     const float* weight = list.Weight.data();

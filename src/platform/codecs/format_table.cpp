@@ -4,6 +4,7 @@
 #include "platform/codecs/format_table.h"
 
 #include "platform/codecs/jpeg_graphic.h"
+#include "platform/codecs/png_graphic.h"
 #include "platform/graphics/graphic_registry.h"
 
 namespace vx {
@@ -15,6 +16,7 @@ const TGraphicFormat kBuiltinFormats[] = {
     {"JPEG", "JPEG Image File", NewGraphic<TJpegGraphic>, false, TJpegGraphic::Sniff},
     {"JPE", "JPEG Image File", NewGraphic<TJpegGraphic>, false, TJpegGraphic::Sniff},
     {"JFIF", "JPEG Image File", NewGraphic<TJpegGraphic>, true, TJpegGraphic::Sniff},
+    {"PNG", "Portable Network Graphics", NewGraphic<TPngGraphic>, false, TPngGraphic::Sniff},
 };
 
 }  // namespace

@@ -71,7 +71,16 @@ const TDibGraphic& AsDib(const TGraphic& graphic, TDibGraphic& scratch) {
 int TFont::PixelHeight() const { return MulDiv(Size, 96, 72); }
 void TFont::SetPixelHeight(int pixels) { Size = MulDiv(pixels, 72, 96); }
 
-TCanvas::TCanvas(TDibGraphic& target) : target_(&target) {}
+TCanvas::TCanvas(TDibGraphic& target) : target_(&target) { EnsureDrawable(); }
+
+void TCanvas::EnsureDrawable() {
+    if (IsPaletteFormat(target_->ImageFormat())) target_->ConvertTo(ifTrueColor);
+}
+
+TDibGraphic& TCanvas::Target() {
+    EnsureDrawable();
+    return *target_;
+}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::SetClipMask(const TShapeMask& mask) { clip_ = mask; }
@@ -104,7 +113,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 }
 
 void TCanvas::PaintMask(const TShapeMask& mask, TColor color) {
-    TDibGraphic& g = *target_;
+    TDibGraphic& g = Target();
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
     const uint8_t b = uint8_t(GetBValue(color)), gg = uint8_t(GetGValue(color)), r = uint8_t(GetRValue(color));
     for (int y = 0; y < std::min(mask.Height(), g.Height()); ++y) {
@@ -211,7 +220,7 @@ void TCanvas::LineTo(int x, int y) {
         }
         return;
     }
-    QImage image = WrapRows(*target_);
+    QImage image = WrapRows(Target());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (clip_) painter.setClipRegion(ToRegion(*clip_));
@@ -241,7 +250,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (Brush.Style != TBrushStyle::bsClear)
         FillMask(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + fm.horizontalAdvance(s), y + fm.height()}),
                  Brush.Color);
-    QImage image = WrapRows(*target_);
+    QImage image = WrapRows(Target());
     QPainter painter(&image);
     if (clip_) painter.setClipRegion(ToRegion(*clip_));
     painter.setFont(font);
@@ -310,7 +319,7 @@ void TCanvas::StrokeAndFillPath() {
 }
 
 void TCanvas::CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<uint32_t> key) {
-    TDibGraphic& g = *target_;
+    TDibGraphic& g = Target();
     const TShapeMask area =
         Clipped(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + picture.Width(), y + picture.Height()}));
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;

@@ -52,7 +52,8 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    TDibGraphic& Target() { return *target_; }
+    // The picture drawn on; a palette picture is turned into ifTrueColor first (drawing needs 24 or 32 bits).
+    TDibGraphic& Target();
     int Width() const { return target_->Width(); }
     int Height() const { return target_->Height(); }
 
@@ -117,6 +118,7 @@ public:
 
 private:
     struct PathState;
+    void EnsureDrawable();
     void CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<uint32_t> key);
     void PaintMask(const TShapeMask& mask, TColor color);
     TShapeMask Clipped(TShapeMask mask) const;

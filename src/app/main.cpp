@@ -2,13 +2,21 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "framework/ui/framework_units.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
-    QMainWindow window;
-    window.setObjectName("frmVendrix");
-    window.setWindowTitle("Vendrix");
-    window.resize(900, 640);
-    window.show();
-    return app.exec();
+    vx::InitFrameworkUnits();
+    int rc;
+    {
+        QMainWindow window;
+        window.setObjectName("frmVendrix");
+        window.setWindowTitle("Vendrix");
+        window.resize(900, 640);
+        window.show();
+        rc = app.exec();
+    }  // the window and its working objects go before the units end
+    vx::DoneFrameworkUnits();
+    return rc;
 }

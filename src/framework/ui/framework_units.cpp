@@ -1,0 +1,30 @@
+#include "framework/ui/framework_units.h"
+
+#include "framework/message_dialogs.h"
+#include "framework/public_unit.h"
+#include "framework/settings_store.h"
+#include "framework/ui/alpha_show.h"
+#include "platform/codecs/format_table.h"
+#include "platform/ui/qt_message_service.h"
+
+namespace vx {
+
+namespace {
+TQtMessageService qtMessages;
+}
+
+void InitFrameworkUnits() {
+    SetMessageService(&qtMessages);
+    InitCommonUnit();
+    InitAlphaShowUnit();
+    RegisterBuiltinGraphicFormats();
+    InitPublic();
+}
+
+void DoneFrameworkUnits() {
+    DonePublic();
+    DoneCommonUnit();
+    SetMessageService(nullptr);
+}
+
+}  // namespace vx

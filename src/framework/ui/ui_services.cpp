@@ -1,0 +1,29 @@
+#include "framework/ui/ui_services.h"
+
+#include "platform/ui/qt_message_service.h"
+
+namespace vx {
+
+namespace {
+TQtUIServices qtServices;
+IUIServices* installed = nullptr;
+}  // namespace
+
+int TQtUIServices::ExecModal(QDialog& dialog) {
+    dialog.show();
+    ForceForegroundWindow(&dialog);
+    return dialog.exec();
+}
+
+int TScriptedUIServices::ExecModal(QDialog& dialog) {
+    ++Calls;
+    if (Steps.empty()) return QDialog::Rejected;
+    Step step = std::move(Steps.front());
+    Steps.pop_front();
+    return step(dialog);
+}
+
+IUIServices& UIServices() { return installed ? *installed : qtServices; }
+void SetUIServices(IUIServices* services) { installed = services; }
+
+}  // namespace vx

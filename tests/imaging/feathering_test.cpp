@@ -146,3 +146,29 @@ TEST(VectorNodes, HandlesAndHitTest) {
 
 }  // namespace
 }  // namespace vx
+
+#include <QImage>
+
+#include "imaging/area_cursors.h"
+
+namespace vx {
+namespace {
+
+TEST(AreaCursors, InstalledAsFiftyAndFiftyOne) {
+    EXPECT_EQ(AreaCursor(crSelectArea), nullptr);
+    InitPaintHandler();
+    for (int number : {crSelectArea, crStraightenArea}) {
+        const TCursorImage* c = AreaCursor(number);
+        ASSERT_NE(c, nullptr) << number;
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(c->Png.data(), static_cast<int>(c->Png.size()), "PNG"));
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(qAlpha(image.pixel(c->HotX, c->HotY)), 0);  // the hot spot sits in the cross's gap
+        EXPECT_EQ(qAlpha(image.pixel(15, 5)), 255);
+    }
+    EXPECT_EQ(AreaCursor(52), nullptr);
+    EXPECT_NE(AreaCursor(crSelectArea)->Png, AreaCursor(crStraightenArea)->Png);
+}
+
+}  // namespace
+}  // namespace vx

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "picture_helpers.h"
+
 #include <cmath>
 #include <random>
 
@@ -60,13 +62,7 @@ TDibGraphic Noise(int w, int h, unsigned seed) {
     return p;
 }
 
-TDibGraphic Solid(int w, int h, TColor c) {
-    TDibGraphic p;
-    p.NewImage(w, h, ifTrueColor);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.SetPixelColor(x, y, ColorToPacked(c));
-    return p;
-}
+using testing::Solid;
 
 int Channel(const TDibGraphic& p, int x, int y, int c) { return p.ScanLine(y)[3 * x + c]; }
 

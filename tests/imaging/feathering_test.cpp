@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "picture_helpers.h"
+
 #include "platform/rtl/numeric.h"
 
 namespace vx {
 namespace {
 
-TDibGraphic Solid(int w, int h, TColor c) {
-    TDibGraphic p;
-    p.NewImage(w, h, ifTrueColor);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.SetPixelColor(x, y, ColorToPacked(c));
-    return p;
-}
+using testing::Solid;
 
 int Red(const TDibGraphic& p, int x, int y) { return int((p.PixelColor(x, y) >> 16) & 255); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -36,6 +37,34 @@ detail::TPassList ToPassList(const TContributorList& list) {
     }
     return pass;
 }
+
+}  // namespace
+
+void detail::BuildTiles(TPassList& list, int maxSpan) {
+    list.Tiles.clear();
+    list.TileOffset.assign(list.Index.size(), 0);
+    list.MaxTileSpan = 0;
+    const int count = static_cast<int>(list.Offsets.size()) - 1;
+    int i = 0;
+    while (i < count) {
+        TPassList::Tile tile{i, i, INT32_MAX, -1};
+        while (tile.End < count) {
+            int lo = tile.Low, hi = tile.High;
+            for (int n = list.Offsets[tile.End]; n < list.Offsets[tile.End + 1]; ++n)
+                lo = std::min(lo, list.Index[n]), hi = std::max(hi, list.Index[n]);
+            if (tile.End > tile.First && hi - lo + 1 > maxSpan) break;  // a single output may exceed the span
+            tile.Low = lo, tile.High = hi, ++tile.End;
+        }
+        if (tile.High < tile.Low) tile.Low = tile.High = 0;  // outputs without contributors
+        for (int n = list.Offsets[tile.First]; n < list.Offsets[tile.End]; ++n)
+            list.TileOffset[n] = (list.Index[n] - tile.Low) * 24;
+        list.MaxTileSpan = std::max(list.MaxTileSpan, tile.High - tile.Low + 1);
+        list.Tiles.push_back(tile);
+        i = tile.End;
+    }
+}
+
+namespace {
 
 using PassFn = void (*)(const TBgrView&, const TBgrView&, const detail::TPassList&, int, int);
 
@@ -139,8 +168,9 @@ void ResampleBgr(const TBgrView& source, const TBgrView& dest, TFilterFunction f
     const TBgrView work{workBits.get(), static_cast<ptrdiff_t>(dw) * 3, dw, sh};
 
     {
-        const detail::TPassList columns =
+        detail::TPassList columns =
             ToPassList(BuildContributors(sw, dw, filter, support, progress, 0, int64_t(dw - 1) * 5));
+        if (avx2) detail::BuildTiles(columns, 384);
         RunRows(horizontal, source, work, columns, sh, [&](int y0, int y1) {
             for (int k = y0; k < y1; ++k) Report(progress, k + int64_t(sh), int64_t(sh - 1) * 5);
         });

@@ -182,6 +182,7 @@ struct IdentityCase {
 const IdentityCase kIdentityCases[] = {
     {1, 1, 5, 3},    {7, 5, 2, 2},     {13, 9, 29, 17},   {64, 48, 17, 11},   {100, 3, 37, 9},
     {3, 100, 9, 37}, {257, 131, 256, 130}, {300, 200, 1000, 7}, {640, 480, 203, 151}, {33, 17, 33, 17},
+    {1500, 9, 3, 2},  // one output reaching over more sources than a vector tile holds
 };
 
 TEST(ResampleTest, EveryPathAndThreadCountMatchesTheReference) {

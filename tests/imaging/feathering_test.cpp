@@ -120,6 +120,30 @@ TEST(Feathering, MaskSmoothingInversionAndMerge) {
     EXPECT_EQ(out.PixelColor(1, 0), ColorToPacked(RGB(200, 200, 200)));
 }
 
+TEST(Feathering, BackgroundStylesAndOutlines) {
+    TRectangleNode rect(clRed, TPenStyle::psSolid, 1, TPoint{1, 1}, TPoint{5, 4});
+    TVectorGraphicsList list;
+    list.Add(&rect);
+    const TDibGraphic source = Solid(6, 4, clWhite);
+    TDibGraphic texture = Solid(2, 2, clBlue);
+    texture.SetPixelColor(1, 1, ColorToPacked(clLime));
+    TDibGraphic bg;
+    TFeathering f;
+    f.BuildBackground(list, source, &texture, clBlack, 1, bg);  // tiled from (0, 0)
+    EXPECT_EQ(bg.PixelColor(5, 3), ColorToPacked(clLime));
+    EXPECT_EQ(bg.PixelColor(4, 0), ColorToPacked(clBlue));
+    EXPECT_EQ(bg.PixelColor(1, 1), ColorToPacked(clRed));  // the outline on top
+    EXPECT_EQ(bg.PixelColor(2, 2), ColorToPacked(clBlue));  // inside the outline: untouched
+    f.BuildBackground(list, source, &texture, clBlack, 2, bg);  // stretched: 3 x 2 blocks
+    EXPECT_EQ(bg.PixelColor(5, 3), ColorToPacked(clLime));
+    EXPECT_EQ(bg.PixelColor(0, 3), ColorToPacked(clBlue));
+    EXPECT_EQ(bg.PixelColor(3, 2), ColorToPacked(clLime));  // tiled it would be blue
+    const TDibGraphic empty;
+    f.BuildBackground(list, source, &empty, clBlack, 1, bg);  // a texture without pixels counts as none
+    EXPECT_EQ(bg.PixelColor(0, 0), 0u);
+    EXPECT_EQ(bg.Width(), 6);
+}
+
 TEST(VectorNodes, HandlesAndHitTest) {
     TRectangleNode node(clRed, TPenStyle::psSolid, 1, TPoint{10, 10}, TPoint{50, 30});
     EXPECT_EQ(node.HitTest(10, 10, 3), 1);

@@ -228,3 +228,34 @@ TEST(ResampleTest, ProgressComesOnTheCallersThreadInSerialOrder) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598101737490891ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Pins the arithmetic itself (kernels, weights, rounding): the reference and the fast code could change
+// together, these hashes cannot.
+TEST(ResampleTest, GoldenHashesPerFilter) {
+    struct Golden {
+        int dw, dh;
+        uint64_t hash[kInterpolationFilterCount];
+    };
+    const Golden golden[] = {
+        {40, 27, {3030001900057495908ull, 1276882458657242975ull, 12867325177448552211ull, 2718981381512932489ull, 15663429035915929811ull, 11360286906693555751ull}},
+        {203, 130, {18269743855542568989ull, 13083261187010841803ull, 13655844595869032581ull, 977634322135258649ull, 4944602278102426675ull, 12449045953485039986ull}},
+    };
+    reference::Picture src = TestPicture(97, 61, 99);
+    for (const Golden& g : golden)
+        for (int f = 0; f < kInterpolationFilterCount; ++f) {
+            const reference::Picture out = ResampleOf(src, g.dw, g.dh, static_cast<TInterpolationFilter>(f));
+            EXPECT_EQ(Fnv1a(out.Bits), g.hash[f]) << g.dw << "x" << g.dh << " " << ResizeFilterTable[f].Name;
+        }
+}
+
+}  // namespace
+}  // namespace vx

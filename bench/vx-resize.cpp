@@ -2,13 +2,14 @@
 // Loads IN through the picture-format registry, resizes its longest side to SIZE with the named filter
 // (Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell), and writes OUT as a JPEG at quality 90.
 // VX_THREADS=n limits the threads; VX_RESIZE_TIMES=1 prints the time of each step on stderr.
+#include <strings.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <strings.h>
 
 #include "imaging/resize_transform.h"
 #include "platform/codecs/format_table.h"
@@ -22,10 +23,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 int Usage() {
-    std::fprintf(stderr, "usage: vx-resize IN OUT SIZE FILTER\n  FILTER: Triangle Hermite Bell BSpline Lanczos3 Mitchell\n");
+    std::fprintf(stderr,
+                 "usage: vx-resize IN OUT SIZE FILTER\n  FILTER: Triangle Hermite Bell BSpline Lanczos3 Mitchell\n");
     return 2;
 }
 

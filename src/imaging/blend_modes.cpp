@@ -16,17 +16,39 @@ namespace vx {
 namespace {
 
 // The channel functions, as integer arithmetic on non-negative values.
-uint8_t Normal(int, int b) { return uint8_t(b); }
-uint8_t Average(int a, int b) { return uint8_t((a + b) / 2); }
-uint8_t Multiply(int a, int b) { return uint8_t(a * b / 256); }
-uint8_t Screen(int a, int b) { return uint8_t(255 - (255 - a) * (255 - b) / 256); }
-uint8_t Darken(int a, int b) { return uint8_t(std::min(a, b)); }
-uint8_t Lighten(int a, int b) { return uint8_t(std::max(a, b)); }
-uint8_t Difference(int a, int b) { return uint8_t(std::abs(a - b)); }
-uint8_t Negation(int a, int b) { return uint8_t(255 - std::abs(255 - a - b)); }
-uint8_t Exclusion(int a, int b) { return uint8_t((a + b - a * b / 127) & 255); }  // wraps: 255, 255 -> 254
-uint8_t Overlay(int a, int b) { return uint8_t(a < 128 ? a * b / 128 : 255 - (255 - a) * (255 - b) / 128); }
-uint8_t HardLight(int a, int b) { return uint8_t(b < 128 ? a * b / 128 : 255 - (255 - b) * (255 - a) / 127); }
+uint8_t Normal(int, int b) {
+    return uint8_t(b);
+}
+uint8_t Average(int a, int b) {
+    return uint8_t((a + b) / 2);
+}
+uint8_t Multiply(int a, int b) {
+    return uint8_t(a * b / 256);
+}
+uint8_t Screen(int a, int b) {
+    return uint8_t(255 - (255 - a) * (255 - b) / 256);
+}
+uint8_t Darken(int a, int b) {
+    return uint8_t(std::min(a, b));
+}
+uint8_t Lighten(int a, int b) {
+    return uint8_t(std::max(a, b));
+}
+uint8_t Difference(int a, int b) {
+    return uint8_t(std::abs(a - b));
+}
+uint8_t Negation(int a, int b) {
+    return uint8_t(255 - std::abs(255 - a - b));
+}
+uint8_t Exclusion(int a, int b) {
+    return uint8_t((a + b - a * b / 127) & 255);
+}  // wraps: 255, 255 -> 254
+uint8_t Overlay(int a, int b) {
+    return uint8_t(a < 128 ? a * b / 128 : 255 - (255 - a) * (255 - b) / 128);
+}
+uint8_t HardLight(int a, int b) {
+    return uint8_t(b < 128 ? a * b / 128 : 255 - (255 - b) * (255 - a) / 127);
+}
 uint8_t SoftLight(int a, int b) {
     return uint8_t(b >= 128 ? a : a - (16384 - (128 - a) * (128 - a)) * (128 - b) / 32768);
 }
@@ -34,10 +56,18 @@ uint8_t SoftLight2(int a, int b) {
     const int c = a * b / 256, s = 255 - (255 - a) * (255 - b) / 256;
     return uint8_t(c + (s - c) * a / 256);
 }
-uint8_t ColorDodge(int a, int b) { return uint8_t(b == 255 ? 255 : std::min(255, a * 256 / (255 - b))); }
-uint8_t ColorBurn(int a, int b) { return uint8_t(b == 0 ? 0 : std::max(0, 255 - (255 - a) * 256 / b)); }
-uint8_t InverseColorDodge(int a, int b) { return uint8_t(a == 255 ? 255 : std::min(255, b * 256 / (255 - a))); }
-uint8_t InverseColorBurn(int a, int b) { return uint8_t(a == 0 ? 0 : std::max(0, 255 - (255 - b) * 256 / a)); }
+uint8_t ColorDodge(int a, int b) {
+    return uint8_t(b == 255 ? 255 : std::min(255, a * 256 / (255 - b)));
+}
+uint8_t ColorBurn(int a, int b) {
+    return uint8_t(b == 0 ? 0 : std::max(0, 255 - (255 - a) * 256 / b));
+}
+uint8_t InverseColorDodge(int a, int b) {
+    return uint8_t(a == 255 ? 255 : std::min(255, b * 256 / (255 - a)));
+}
+uint8_t InverseColorBurn(int a, int b) {
+    return uint8_t(a == 0 ? 0 : std::max(0, 255 - (255 - b) * 256 / a));
+}
 uint8_t SoftDodge(int a, int b) {
     if (a + b < 256) return uint8_t(b == 255 ? 255 : std::min(255, a * 128 / (255 - b)));
     return uint8_t(std::max(0, 255 - (255 - b) * 128 / a));
@@ -46,12 +76,24 @@ uint8_t SoftBurn(int a, int b) {
     if (a + b < 256) return uint8_t(a == 255 ? 255 : std::min(255, b * 128 / (255 - a)));
     return uint8_t(std::max(0, 255 - (255 - a) * 128 / b));
 }
-uint8_t Reflect(int a, int b) { return uint8_t(b == 255 ? 255 : std::min(255, a * a / (255 - b))); }
-uint8_t Glow(int a, int b) { return uint8_t(a == 255 ? 255 : std::min(255, b * b / (255 - a))); }
-uint8_t Freeze(int a, int b) { return uint8_t(b == 0 ? 0 : std::max(0, 255 - (255 - a) * (255 - a) / b)); }
-uint8_t Heat(int a, int b) { return uint8_t(a == 0 ? 0 : std::max(0, 255 - (255 - b) * (255 - b) / a)); }
-uint8_t Additive(int a, int b) { return uint8_t(std::min(255, a + b)); }
-uint8_t Subtractive(int a, int b) { return uint8_t(std::max(0, a + b - 256)); }
+uint8_t Reflect(int a, int b) {
+    return uint8_t(b == 255 ? 255 : std::min(255, a * a / (255 - b)));
+}
+uint8_t Glow(int a, int b) {
+    return uint8_t(a == 255 ? 255 : std::min(255, b * b / (255 - a)));
+}
+uint8_t Freeze(int a, int b) {
+    return uint8_t(b == 0 ? 0 : std::max(0, 255 - (255 - a) * (255 - a) / b));
+}
+uint8_t Heat(int a, int b) {
+    return uint8_t(a == 0 ? 0 : std::max(0, 255 - (255 - b) * (255 - b) / a));
+}
+uint8_t Additive(int a, int b) {
+    return uint8_t(std::min(255, a + b));
+}
+uint8_t Subtractive(int a, int b) {
+    return uint8_t(std::max(0, a + b - 256));
+}
 
 const std::array<int, 256>& InterpolationTable() {
     static const std::array<int, 256> table = [] {
@@ -65,14 +107,18 @@ uint8_t Interpolation(int a, int b) {
     const auto& t = InterpolationTable();
     return uint8_t(std::min(255, t[a] + t[b]));
 }
-uint8_t Stamp(int a, int b) { return uint8_t(std::min(255, std::max(0, a + 2 * b - 256))); }
-uint8_t Xor(int a, int b) { return uint8_t(a ^ b); }
+uint8_t Stamp(int a, int b) {
+    return uint8_t(std::min(255, std::max(0, a + 2 * b - 256)));
+}
+uint8_t Xor(int a, int b) {
+    return uint8_t(a ^ b);
+}
 
 constexpr TBlendFunction kFunctions[kBlendModeCount] = {
-    Normal,     Average,      Multiply,  Screen,     Darken,     Lighten,    Difference,        Negation,
-    Exclusion,  Overlay,      HardLight, SoftLight,  SoftLight2, ColorDodge, ColorBurn,         InverseColorDodge,
-    InverseColorBurn, SoftDodge, SoftBurn, Reflect,  Glow,       Freeze,     Heat,              Additive,
-    Subtractive, Interpolation, Stamp,   Xor,
+    Normal,           Average,       Multiply,  Screen,    Darken,     Lighten,    Difference, Negation,
+    Exclusion,        Overlay,       HardLight, SoftLight, SoftLight2, ColorDodge, ColorBurn,  InverseColorDodge,
+    InverseColorBurn, SoftDodge,     SoftBurn,  Reflect,   Glow,       Freeze,     Heat,       Additive,
+    Subtractive,      Interpolation, Stamp,     Xor,
 };
 
 // A 24-bit picture of the given size with `source` drawn at (0, 0); black where it does not reach.
@@ -200,26 +246,34 @@ void DrawGradient(TCanvas& canvas, TColor fromColor, TColor toColor, const TRect
         direction = clip.Width() <= clip.Height() ? gdVertical : gdHorizontal;
     }
     if (direction != gdHorizontal && direction != gdVertical) return;  // circular: nothing to draw
-    const TColor mid = RGB((GetRValue(fromColor) + GetRValue(toColor)) / 2, (GetGValue(fromColor) + GetGValue(toColor)) / 2,
-                           (GetBValue(fromColor) + GetBValue(toColor)) / 2);
+    const TColor mid =
+        RGB((GetRValue(fromColor) + GetRValue(toColor)) / 2, (GetGValue(fromColor) + GetGValue(toColor)) / 2,
+            (GetBValue(fromColor) + GetBValue(toColor)) / 2);
     auto vertex = [](int x, int y, TColor c) {
-        return TTriVertex{x, y, uint16_t(GetRValue(c) << 8), uint16_t(GetGValue(c) << 8), uint16_t(GetBValue(c) << 8), 0};
+        return TTriVertex{x, y, uint16_t(GetRValue(c) << 8), uint16_t(GetGValue(c) << 8), uint16_t(GetBValue(c) << 8),
+                          0};
     };
     std::vector<TTriVertex> v;
     if (direction == gdHorizontal) {
         const int p = MulDiv(rect.Right, position, 100), x3 = std::min(rect.Right, 2 * p);
-        v = {vertex(rect.Left, rect.Top, fromColor), vertex(2 * p, rect.Bottom, toColor),
-             vertex(p, rect.Top, mid),              vertex(x3, rect.Bottom, toColor),
-             vertex(x3, rect.Top, toColor),         vertex(rect.Right, rect.Bottom, toColor)};
+        v = {vertex(rect.Left, rect.Top, fromColor),
+             vertex(2 * p, rect.Bottom, toColor),
+             vertex(p, rect.Top, mid),
+             vertex(x3, rect.Bottom, toColor),
+             vertex(x3, rect.Top, toColor),
+             vertex(rect.Right, rect.Bottom, toColor)};
     } else {
         const int p = MulDiv(rect.Bottom, position, 100), y3 = std::min(rect.Bottom, 2 * p);
-        v = {vertex(rect.Left, rect.Top, fromColor), vertex(rect.Right, 2 * p, toColor),
-             vertex(rect.Left, p, mid),             vertex(rect.Right, y3, toColor),
-             vertex(rect.Left, y3, toColor),        vertex(rect.Right, rect.Bottom, toColor)};
+        v = {vertex(rect.Left, rect.Top, fromColor),
+             vertex(rect.Right, 2 * p, toColor),
+             vertex(rect.Left, p, mid),
+             vertex(rect.Right, y3, toColor),
+             vertex(rect.Left, y3, toColor),
+             vertex(rect.Right, rect.Bottom, toColor)};
     }
-    GradientFill(canvas, v, {{0, 1}, {2, 3}, {4, 5}},
-                 direction == gdHorizontal ? TGradientFillMode::GRADIENT_FILL_RECT_H
-                                           : TGradientFillMode::GRADIENT_FILL_RECT_V);
+    GradientFill(
+        canvas, v, {{0, 1}, {2, 3}, {4, 5}},
+        direction == gdHorizontal ? TGradientFillMode::GRADIENT_FILL_RECT_H : TGradientFillMode::GRADIENT_FILL_RECT_V);
 }
 
 }  // namespace vx

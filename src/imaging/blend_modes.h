@@ -10,10 +10,34 @@
 namespace vx {
 
 enum TBlendMode : uint8_t {
-    bmNormal, bmAverage, bmMultiply, bmScreen, bmDarken, bmLighten, bmDifference, bmNegation, bmExclusion,
-    bmOverlay, bmHardLight, bmSoftLight, bmSoftLight2, bmColorDodge, bmColorBurn, bmInverseColorDodge,
-    bmInverseColorBurn, bmSoftDodge, bmSoftBurn, bmReflect, bmGlow, bmFreeze, bmHeat, bmAdditive,
-    bmSubtractive, bmInterpolation, bmStamp, bmXor
+    bmNormal,
+    bmAverage,
+    bmMultiply,
+    bmScreen,
+    bmDarken,
+    bmLighten,
+    bmDifference,
+    bmNegation,
+    bmExclusion,
+    bmOverlay,
+    bmHardLight,
+    bmSoftLight,
+    bmSoftLight2,
+    bmColorDodge,
+    bmColorBurn,
+    bmInverseColorDodge,
+    bmInverseColorBurn,
+    bmSoftDodge,
+    bmSoftBurn,
+    bmReflect,
+    bmGlow,
+    bmFreeze,
+    bmHeat,
+    bmAdditive,
+    bmSubtractive,
+    bmInterpolation,
+    bmStamp,
+    bmXor
 };
 constexpr int kBlendModeCount = 28;
 

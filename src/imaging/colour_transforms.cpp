@@ -96,8 +96,7 @@ void TNegativeTransform::Apply(TDibGraphic& picture) {
         }
         default:
             MapColours(
-                *this, picture,
-                [](uint8_t& r, uint8_t& g, uint8_t& b) { r = 255 - r, g = 255 - g, b = 255 - b; },
+                *this, picture, [](uint8_t& r, uint8_t& g, uint8_t& b) { r = 255 - r, g = 255 - g, b = 255 - b; },
                 VX_FOR_ROWS);
             break;
     }
@@ -112,7 +111,9 @@ void TNegativeTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& des
 
 // --- contrast
 
-void TContrastTransform::SetAmount(int amount) { amount_ = EnsureRange(amount, 0, 100); }
+void TContrastTransform::SetAmount(int amount) {
+    amount_ = EnsureRange(amount, 0, 100);
+}
 
 void TContrastTransform::Apply(TDibGraphic& picture) {
     BeginProgress();
@@ -132,7 +133,9 @@ void TContrastTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& des
 
 // --- brightness
 
-void TBrightnessTransform::SetAmount(double amount) { amount_ = EnsureRange(amount, -100.0, 100.0); }
+void TBrightnessTransform::SetAmount(double amount) {
+    amount_ = EnsureRange(amount, -100.0, 100.0);
+}
 
 void TBrightnessTransform::Apply(TDibGraphic& picture) {
     BeginProgress();
@@ -150,7 +153,9 @@ void TBrightnessTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& d
 
 // --- gamma
 
-void TGammaTransform::SetGamma(double gamma) { gamma_ = EnsureRange(gamma, 0.1, 7.0); }
+void TGammaTransform::SetGamma(double gamma) {
+    gamma_ = EnsureRange(gamma, 0.1, 7.0);
+}
 
 void TGammaTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     BeginProgress();
@@ -158,8 +163,10 @@ void TGammaTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) 
     for (int i = 1; i < 256; ++i)
         table[i] = ClampByte(static_cast<int>(Round(std::pow(X(i) / 255, X(1) / X(gamma_)) * 255)));
     TDibGraphic result;
-    if (source.ImageFormat() == ifTrueColor) result.Assign(source);
-    else BgrRowsOf(source, result);  // other formats are read through the pixel reader
+    if (source.ImageFormat() == ifTrueColor)
+        result.Assign(source);
+    else
+        BgrRowsOf(source, result);  // other formats are read through the pixel reader
     result.SetPelsPerMeter(source.XPelsPerMeter(), source.YPelsPerMeter());
     const size_t bytes = size_t(result.Width()) * 3;
     ForRows(result.Height(), [&](int y0, int y1) {

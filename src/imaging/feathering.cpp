@@ -37,8 +37,8 @@ void DrawAt(TDibGraphic& target, const TDibGraphic& picture, int x, int y) {
 
 }  // namespace
 
-void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size, TColor backColor,
-                          TColor shadowColor, TWindDirection direction, TShadowPosition position, bool grow) {
+void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size, TColor backColor, TColor shadowColor,
+                          TWindDirection direction, TShadowPosition position, bool grow) {
     if (!target) return;
     TColor c1 = shadowColor, c2 = backColor;
     if (position == spInner) std::swap(c1, c2);
@@ -66,17 +66,27 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
 
     TRect corners;
     if (diagonal) {
-        if (position == spOuter) corners = Rect(s, s, p.Width(), p.Height());
-        else if (direction == wdNE) corners = Rect(s, 0, tw, th - s);
-        else if (direction == wdSE) corners = Rect(s, s, tw, th);
-        else if (direction == wdSW) corners = Rect(0, s, tw - s, th);
-        else corners = Rect(0, 0, tw - s, th - s);
+        if (position == spOuter)
+            corners = Rect(s, s, p.Width(), p.Height());
+        else if (direction == wdNE)
+            corners = Rect(s, 0, tw, th - s);
+        else if (direction == wdSE)
+            corners = Rect(s, s, tw, th);
+        else if (direction == wdSW)
+            corners = Rect(0, s, tw - s, th);
+        else
+            corners = Rect(0, 0, tw - s, th - s);
     } else {
-        if (position == spOuter || direction == wdCenter) corners = Rect(s, s, tw - s, th - s);
-        else if (direction == wdN) corners = Rect(0, 0, tw, th - s);
-        else if (direction == wdE) corners = Rect(s, 0, tw, th);
-        else if (direction == wdS) corners = Rect(0, s, tw, th);
-        else corners = Rect(0, 0, tw - s, th);
+        if (position == spOuter || direction == wdCenter)
+            corners = Rect(s, s, tw - s, th - s);
+        else if (direction == wdN)
+            corners = Rect(0, 0, tw, th - s);
+        else if (direction == wdE)
+            corners = Rect(s, 0, tw, th);
+        else if (direction == wdS)
+            corners = Rect(0, s, tw, th);
+        else
+            corners = Rect(0, 0, tw - s, th);
     }
     const TColor nodeColor = 0xFFFFFF - c1;
     const TPoint first{corners.Left, corners.Top}, second{corners.Right, corners.Bottom};
@@ -92,15 +102,33 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
     int x = 0, y = 0;
     if (position == spOuter) {
         switch (direction) {
-            case wdCenter: x = s, y = s; break;
-            case wdN: x = s, y = 2 * s; break;
-            case wdE: x = 0, y = s; break;
-            case wdS: x = s, y = 0; break;
-            case wdW: x = 2 * s, y = s; break;
-            case wdNE: x = 0, y = s; break;
-            case wdSE: x = 0, y = 0; break;
-            case wdSW: x = s, y = 0; break;
-            case wdNW: x = s, y = s; break;
+            case wdCenter:
+                x = s, y = s;
+                break;
+            case wdN:
+                x = s, y = 2 * s;
+                break;
+            case wdE:
+                x = 0, y = s;
+                break;
+            case wdS:
+                x = s, y = 0;
+                break;
+            case wdW:
+                x = 2 * s, y = s;
+                break;
+            case wdNE:
+                x = 0, y = s;
+                break;
+            case wdSE:
+                x = 0, y = 0;
+                break;
+            case wdSW:
+                x = s, y = 0;
+                break;
+            case wdNW:
+                x = s, y = s;
+                break;
         }
     }
     TVectorGraphicsList list;
@@ -194,28 +222,33 @@ void TFeathering::BuildMask(TVectorGraphicsList& shapes, const TDibGraphic& sour
     mask.SwapImage(result);
 }
 
-void TFeathering::MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask, TDibGraphic& target) {
+void TFeathering::MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask,
+                              TDibGraphic& target) {
     const TDibGraphic ca = TrueColorCopy(a), cb = TrueColorCopy(b), cm = TrueColorCopy(mask);
     const int w = ca.Width(), h = ca.Height();
     TDibGraphic result;
     result.NewImage(w, h, ifTrueColor);
     // Where B or the mask does not reach (different sizes), A is kept rather than reading past them.
-    parallel_for(0, h, [&](int64_t lo, int64_t hi) {
-        for (int y = int(lo); y < int(hi); ++y) {
-            const uint8_t* pa = ca.ScanLine(y);
-            uint8_t* pt = result.ScanLine(y);
-            std::memcpy(pt, pa, size_t(w) * 3);
-            if (y >= cb.Height() || y >= cm.Height()) continue;
-            const uint8_t* pb = cb.ScanLine(y);
-            const uint8_t* pm = cm.ScanLine(y);
-            const int n = std::min({w, cb.Width(), cm.Width()});
-            for (int x = 0; x < n; ++x) {
-                const int m = pm[3 * x + 2];
-                if (m == 255) continue;
-                for (int c = 0; c < 3; ++c) pt[3 * x + c] = uint8_t((pa[3 * x + c] * m + pb[3 * x + c] * (255 - m)) / 255);
+    parallel_for(
+        0, h,
+        [&](int64_t lo, int64_t hi) {
+            for (int y = int(lo); y < int(hi); ++y) {
+                const uint8_t* pa = ca.ScanLine(y);
+                uint8_t* pt = result.ScanLine(y);
+                std::memcpy(pt, pa, size_t(w) * 3);
+                if (y >= cb.Height() || y >= cm.Height()) continue;
+                const uint8_t* pb = cb.ScanLine(y);
+                const uint8_t* pm = cm.ScanLine(y);
+                const int n = std::min({w, cb.Width(), cm.Width()});
+                for (int x = 0; x < n; ++x) {
+                    const int m = pm[3 * x + 2];
+                    if (m == 255) continue;
+                    for (int c = 0; c < 3; ++c)
+                        pt[3 * x + c] = uint8_t((pa[3 * x + c] * m + pb[3 * x + c] * (255 - m)) / 255);
+                }
             }
-        }
-    }, 16);
+        },
+        16);
     if (a.ImageFormat() != ifTrueColor && IsPaletteFormat(a.ImageFormat()))
         result.ConvertTo(a.ImageFormat(), &a.Palette());
     target.SwapImage(result);

@@ -130,8 +130,10 @@ TContributorList BuildContributors(int sourceSize, int destSize, TFilterFunction
                     }
                     if (weight == 0.0f) continue;
                     int64_t n = j;
-                    if (j < 0) n = -j;
-                    else if (j >= sourceSize) n = 2 * int64_t(sourceSize) - j - 1;
+                    if (j < 0)
+                        n = -j;
+                    else if (j >= sourceSize)
+                        n = 2 * int64_t(sourceSize) - j - 1;
                     if (n < 0 || n >= sourceSize) weight = 0.0f;  // a tiny source: mirroring cannot reach inside
                     column.index.push_back(static_cast<int32_t>(n));
                     column.weight.push_back(weight);
@@ -176,8 +178,8 @@ void ResampleBgr(const TBgrView& source, const TBgrView& dest, TFilterFunction f
         });
     }
 
-    const detail::TPassList rows = ToPassList(
-        BuildContributors(sh, dh, filter, support, progress, 2 * int64_t(dh), int64_t(dh - 1) * 5));
+    const detail::TPassList rows =
+        ToPassList(BuildContributors(sh, dh, filter, support, progress, 2 * int64_t(dh), int64_t(dh - 1) * 5));
     // The vertical pass runs by destination rows; its progress is reported in the original's terms of
     // columns done, in proportion.
     const int64_t columnBase = (3 * int64_t(dw)) / 2, columnMax = (5 * int64_t(dw - 1)) / 2;
@@ -189,12 +191,16 @@ void ResampleBgr(const TBgrView& source, const TBgrView& dest, TFilterFunction f
     });
 }
 
-void SetResampleKernel(TResampleKernel kernel) { g_kernel = static_cast<int>(kernel); }
+void SetResampleKernel(TResampleKernel kernel) {
+    g_kernel = static_cast<int>(kernel);
+}
 
 bool ResampleKernelAvailable(TResampleKernel kernel) {
     switch (kernel) {
-        case TResampleKernel::Avx2: return detail::CpuHasAvx2Fma();
-        default: return true;
+        case TResampleKernel::Avx2:
+            return detail::CpuHasAvx2Fma();
+        default:
+            return true;
     }
 }
 

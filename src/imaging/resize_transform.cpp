@@ -32,7 +32,8 @@ void Resample(const TDibGraphic& source, TDibGraphic& dest, TFilterFunction filt
 void TResizeTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     BeginProgress();
     const TImageFormat format = ChangeFormat ? ImageFormat : source.ImageFormat();
-    const TLogPalette* palette = format == source.ImageFormat() && IsPaletteFormat(format) ? &source.Palette() : nullptr;
+    const TLogPalette* palette =
+        format == source.ImageFormat() && IsPaletteFormat(format) ? &source.Palette() : nullptr;
     if (Interpolate) {
         // Refused before the destination is touched, with the resampler's messages.
         if (source.Width() < 1 || source.Height() < 1) throw EEnvisionError("Source graphic too small");
@@ -47,8 +48,7 @@ void TResizeTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
         return;
     }
     ReportPercent(50);
-    const bool halftone =
-        int64_t(source.Width()) * source.Height() > 1024 && source.ImageFormat() == ifTrueColor;
+    const bool halftone = int64_t(source.Width()) * source.Height() > 1024 && source.ImageFormat() == ifTrueColor;
     StretchBlit(dest, Rect(0, 0, Width, Height), source, Rect(0, 0, source.Width(), source.Height()),
                 halftone ? TStretchMode::HALFTONE : TStretchMode::COLORONCOLOR);
     ReportPercent(100);

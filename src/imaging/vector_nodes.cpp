@@ -3,7 +3,9 @@
 namespace vx {
 
 namespace {
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 }  // namespace
 
 void TLineHandler::AddPoints(TPoint& p1, TPoint& p2, const TPoint& delta) {
@@ -28,7 +30,9 @@ bool TLineHandler::InHandle(const TPoint& point, int halfSize, const TPoint& tes
 TVectorGraphicsNode::TVectorGraphicsNode(TColor color, TPenStyle penStyle, int penWidth, TPoint first, TPoint second)
     : Color(color), PenStyle(penStyle), PenWidth(penWidth), First(first), Second(second) {}
 
-void TVectorGraphicsNode::Offset(const TPoint& delta) { handler_.AddPoints(First, Second, delta); }
+void TVectorGraphicsNode::Offset(const TPoint& delta) {
+    handler_.AddPoints(First, Second, delta);
+}
 
 void TVectorGraphicsNode::DrawHandles(TCanvas& canvas, TColor penColor, TColor brushColor, int halfSize) {
     for (const TPoint& p : {First, Second, TPoint{First.X, Second.Y}, TPoint{Second.X, First.Y}})

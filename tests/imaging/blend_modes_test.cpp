@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "picture_helpers.h"
-
 #include <cmath>
 #include <random>
+
+#include "picture_helpers.h"
 
 namespace vx {
 namespace {
@@ -15,40 +15,66 @@ int Reference(int mode, int a, int b) {
     auto clampHi = [](int v) { return std::min(255, v); };
     auto clampLo = [](int v) { return std::max(0, v); };
     switch (mode) {
-        case 0: return b;
-        case 1: return (a + b) / 2;
-        case 2: return a * b / 256;
-        case 3: return 255 - (255 - a) * (255 - b) / 256;
-        case 4: return std::min(a, b);
-        case 5: return std::max(a, b);
-        case 6: return std::abs(a - b);
-        case 7: return 255 - std::abs(255 - a - b);
-        case 8: return ((a + b - a * b / 127) % 256 + 256) % 256;
-        case 9: return a < 128 ? a * b / 128 : 255 - (255 - a) * (255 - b) / 128;
-        case 10: return b < 128 ? a * b / 128 : 255 - (255 - b) * (255 - a) / 127;
-        case 11: return b >= 128 ? a : a - (16384 - (128 - a) * (128 - a)) * (128 - b) / 32768;
+        case 0:
+            return b;
+        case 1:
+            return (a + b) / 2;
+        case 2:
+            return a * b / 256;
+        case 3:
+            return 255 - (255 - a) * (255 - b) / 256;
+        case 4:
+            return std::min(a, b);
+        case 5:
+            return std::max(a, b);
+        case 6:
+            return std::abs(a - b);
+        case 7:
+            return 255 - std::abs(255 - a - b);
+        case 8:
+            return ((a + b - a * b / 127) % 256 + 256) % 256;
+        case 9:
+            return a < 128 ? a * b / 128 : 255 - (255 - a) * (255 - b) / 128;
+        case 10:
+            return b < 128 ? a * b / 128 : 255 - (255 - b) * (255 - a) / 127;
+        case 11:
+            return b >= 128 ? a : a - (16384 - (128 - a) * (128 - a)) * (128 - b) / 32768;
         case 12: {
             const int c = a * b / 256, s = 255 - (255 - a) * (255 - b) / 256;
             return c + (s - c) * a / 256;
         }
-        case 13: return b == 255 ? 255 : clampHi(a * 256 / (255 - b));
-        case 14: return b == 0 ? 0 : clampLo(255 - (255 - a) * 256 / b);
-        case 15: return a == 255 ? 255 : clampHi(b * 256 / (255 - a));
-        case 16: return a == 0 ? 0 : clampLo(255 - (255 - b) * 256 / a);
-        case 17: return a + b < 256 ? (b == 255 ? 255 : clampHi(a * 128 / (255 - b))) : clampLo(255 - (255 - b) * 128 / a);
-        case 18: return a + b < 256 ? (a == 255 ? 255 : clampHi(b * 128 / (255 - a))) : clampLo(255 - (255 - a) * 128 / b);
-        case 19: return b == 255 ? 255 : clampHi(a * a / (255 - b));
-        case 20: return a == 255 ? 255 : clampHi(b * b / (255 - a));
-        case 21: return b == 0 ? 0 : clampLo(255 - (255 - a) * (255 - a) / b);
-        case 22: return a == 0 ? 0 : clampLo(255 - (255 - b) * (255 - b) / a);
-        case 23: return clampHi(a + b);
-        case 24: return clampLo(a + b - 256);
+        case 13:
+            return b == 255 ? 255 : clampHi(a * 256 / (255 - b));
+        case 14:
+            return b == 0 ? 0 : clampLo(255 - (255 - a) * 256 / b);
+        case 15:
+            return a == 255 ? 255 : clampHi(b * 256 / (255 - a));
+        case 16:
+            return a == 0 ? 0 : clampLo(255 - (255 - b) * 256 / a);
+        case 17:
+            return a + b < 256 ? (b == 255 ? 255 : clampHi(a * 128 / (255 - b))) : clampLo(255 - (255 - b) * 128 / a);
+        case 18:
+            return a + b < 256 ? (a == 255 ? 255 : clampHi(b * 128 / (255 - a))) : clampLo(255 - (255 - a) * 128 / b);
+        case 19:
+            return b == 255 ? 255 : clampHi(a * a / (255 - b));
+        case 20:
+            return a == 255 ? 255 : clampHi(b * b / (255 - a));
+        case 21:
+            return b == 0 ? 0 : clampLo(255 - (255 - a) * (255 - a) / b);
+        case 22:
+            return a == 0 ? 0 : clampLo(255 - (255 - b) * (255 - b) / a);
+        case 23:
+            return clampHi(a + b);
+        case 24:
+            return clampLo(a + b - 256);
         case 25: {
             auto t = [](int i) { return int(std::nearbyint(63 - 63 * std::cos(i * M_PI / 255))); };
             return clampHi(t(a) + t(b));
         }
-        case 26: return std::min(255, std::max(0, a + 2 * b - 256));
-        case 27: return a ^ b;
+        case 26:
+            return std::min(255, std::max(0, a + 2 * b - 256));
+        case 27:
+            return a ^ b;
     }
     return -1;
 }
@@ -64,7 +90,9 @@ TDibGraphic Noise(int w, int h, unsigned seed) {
 
 using testing::Solid;
 
-int Channel(const TDibGraphic& p, int x, int y, int c) { return p.ScanLine(y)[3 * x + c]; }
+int Channel(const TDibGraphic& p, int x, int y, int c) {
+    return p.ScanLine(y)[3 * x + c];
+}
 
 TEST(BlendModes, EveryModeOpacityAndChannelMatchesThePixelDefinition) {
     const TDibGraphic a = Noise(64, 41, 1), b = Noise(64, 41, 2);
@@ -73,13 +101,15 @@ TEST(BlendModes, EveryModeOpacityAndChannelMatchesThePixelDefinition) {
     allA.NewImage(256, 256, ifTrueColor), allB.NewImage(256, 256, ifTrueColor);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            for (int c = 0; c < 3; ++c) allA.ScanLine(y)[3 * x + c] = uint8_t(y), allB.ScanLine(y)[3 * x + c] = uint8_t(x);
+            for (int c = 0; c < 3; ++c)
+                allA.ScanLine(y)[3 * x + c] = uint8_t(y), allB.ScanLine(y)[3 * x + c] = uint8_t(x);
     TBlender blender;
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         TDibGraphic out;
         blender.Blend(mode, allA, allB, out, -1, -1, 7, 256);
         for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) ASSERT_EQ(Channel(out, x, y, 0), Reference(mode, y, x)) << mode << " " << y << " " << x;
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(Channel(out, x, y, 0), Reference(mode, y, x)) << mode << " " << y << " " << x;
         for (int opacity : {0, 1, 77, 128, 255}) {
             for (uint8_t channels : {uint8_t(7), uint8_t(1), uint8_t(6)}) {
                 blender.Blend(mode, a, b, out, -1, -1, channels, opacity);
@@ -89,7 +119,8 @@ TEST(BlendModes, EveryModeOpacityAndChannelMatchesThePixelDefinition) {
                             const int bit = c == 0 ? 4 : c == 1 ? 2 : 1;
                             const int av = Channel(a, x, y, c), f = Reference(mode, av, Channel(b, x, y, c));
                             const int want = !(channels & bit) ? av : av + (f - av) * opacity / 256;
-                            ASSERT_EQ(Channel(out, x, y, c), want) << mode << " op " << opacity << " ch " << int(channels);
+                            ASSERT_EQ(Channel(out, x, y, c), want)
+                                << mode << " op " << opacity << " ch " << int(channels);
                         }
             }
         }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "picture_helpers.h"
-
 #include "platform/rtl/numeric.h"
 
 namespace vx {
@@ -11,10 +10,14 @@ namespace {
 
 using testing::Solid;
 
-int Red(const TDibGraphic& p, int x, int y) { return int((p.PixelColor(x, y) >> 16) & 255); }
+int Red(const TDibGraphic& p, int x, int y) {
+    return int((p.PixelColor(x, y) >> 16) & 255);
+}
 
 // Shadow black (0) into back white (255): a pixel k rings outside the shape is 255 - MulDiv(255, S - k, S).
-int Faded(int k, int s) { return k >= s ? 255 : 255 * (255 - MulDiv(255, s - k, s)) / 255; }
+int Faded(int k, int s) {
+    return k >= s ? 255 : 255 * (255 - MulDiv(255, s - k, s)) / 255;
+}
 
 TEST(Feathering, OuterDiagonalShadow) {
     TDibGraphic picture = Solid(200, 100, RGB(10, 200, 30));
@@ -70,7 +73,8 @@ TEST(Feathering, MaskMatchesPaintingEveryStep) {
     TRectangleNode rect(0, TPenStyle::psSolid, 1, TPoint{12, 9}, TPoint{40, 30});
     TRoundRectangleNode round(0, TPenStyle::psSolid, 1, TPoint{10, 8}, TPoint{45, 33});
     round.Radius = 9;
-    for (TVectorGraphicsNode* node : {static_cast<TVectorGraphicsNode*>(&rect), static_cast<TVectorGraphicsNode*>(&round)})
+    for (TVectorGraphicsNode* node :
+         {static_cast<TVectorGraphicsNode*>(&rect), static_cast<TVectorGraphicsNode*>(&round)})
         for (int steps : {1, 4, 7}) {
             TVectorGraphicsList list;
             list.Add(node);
@@ -113,7 +117,8 @@ TEST(Feathering, MaskSmoothingInversionAndMerge) {
     EXPECT_EQ(Red(mask, 3, 3), 0);
     EXPECT_EQ(Red(mask, 0, 0), 255);
 
-    TDibGraphic a = Solid(2, 1, RGB(200, 200, 200)), b = Solid(2, 1, RGB(0, 0, 0)), m = Solid(2, 1, RGB(128, 0, 0)), out;
+    TDibGraphic a = Solid(2, 1, RGB(200, 200, 200)), b = Solid(2, 1, RGB(0, 0, 0)), m = Solid(2, 1, RGB(128, 0, 0)),
+                out;
     m.SetPixelColor(1, 0, ColorToPacked(RGB(255, 0, 0)));
     TFeathering().MergeByMask(a, b, m, out);
     EXPECT_EQ(out.PixelColor(0, 0), ColorToPacked(RGB(100, 100, 100)));
@@ -132,8 +137,8 @@ TEST(Feathering, BackgroundStylesAndOutlines) {
     f.BuildBackground(list, source, &texture, clBlack, 1, bg);  // tiled from (0, 0)
     EXPECT_EQ(bg.PixelColor(5, 3), ColorToPacked(clLime));
     EXPECT_EQ(bg.PixelColor(4, 0), ColorToPacked(clBlue));
-    EXPECT_EQ(bg.PixelColor(1, 1), ColorToPacked(clRed));  // the outline on top
-    EXPECT_EQ(bg.PixelColor(2, 2), ColorToPacked(clBlue));  // inside the outline: untouched
+    EXPECT_EQ(bg.PixelColor(1, 1), ColorToPacked(clRed));       // the outline on top
+    EXPECT_EQ(bg.PixelColor(2, 2), ColorToPacked(clBlue));      // inside the outline: untouched
     f.BuildBackground(list, source, &texture, clBlack, 2, bg);  // stretched: 3 x 2 blocks
     EXPECT_EQ(bg.PixelColor(5, 3), ColorToPacked(clLime));
     EXPECT_EQ(bg.PixelColor(0, 3), ColorToPacked(clBlue));

@@ -55,7 +55,7 @@ reference::Picture Flat(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
 }
 
 reference::Picture ResampleOf(reference::Picture& src, int dw, int dh, TInterpolationFilter f,
-                       const TResampleProgress& progress = {}) {
+                              const TResampleProgress& progress = {}) {
     Buffer in = FromReference(src);
     Buffer out(dw, dh);
     ResampleBgr(in.View(), out.View(), ResizeFilterTable[f].Filter, ResizeFilterTable[f].Support, progress);
@@ -179,10 +179,12 @@ TEST(ResampleTest, KernelsAtKnownPoints) {
 struct IdentityCase {
     int sw, sh, dw, dh;
 };
-const IdentityCase kIdentityCases[] = {
-    {1, 1, 5, 3},    {7, 5, 2, 2},     {13, 9, 29, 17},   {64, 48, 17, 11},   {100, 3, 37, 9},
-    {3, 100, 9, 37}, {257, 131, 256, 130}, {300, 200, 1000, 7}, {640, 480, 203, 151}, {33, 17, 33, 17},
-    {1500, 9, 3, 2},  // one output reaching over more sources than a vector tile holds
+const IdentityCase kIdentityCases[] =
+    {
+        {1, 1, 5, 3},         {7, 5, 2, 2},     {13, 9, 29, 17},      {64, 48, 17, 11},
+        {100, 3, 37, 9},      {3, 100, 9, 37},  {257, 131, 256, 130}, {300, 200, 1000, 7},
+        {640, 480, 203, 151}, {33, 17, 33, 17}, {1500, 9, 3, 2},  // one output reaching over more sources than a vector
+                                                                  // tile holds
 };
 
 TEST(ResampleTest, EveryPathAndThreadCountMatchesTheReference) {
@@ -246,8 +248,14 @@ TEST(ResampleTest, GoldenHashesPerFilter) {
         uint64_t hash[kInterpolationFilterCount];
     };
     const Golden golden[] = {
-        {40, 27, {3030001900057495908ull, 1276882458657242975ull, 12867325177448552211ull, 2718981381512932489ull, 15663429035915929811ull, 11360286906693555751ull}},
-        {203, 130, {18269743855542568989ull, 13083261187010841803ull, 13655844595869032581ull, 977634322135258649ull, 4944602278102426675ull, 12449045953485039986ull}},
+        {40,
+         27,
+         {3030001900057495908ull, 1276882458657242975ull, 12867325177448552211ull, 2718981381512932489ull,
+          15663429035915929811ull, 11360286906693555751ull}},
+        {203,
+         130,
+         {18269743855542568989ull, 13083261187010841803ull, 13655844595869032581ull, 977634322135258649ull,
+          4944602278102426675ull, 12449045953485039986ull}},
     };
     reference::Picture src = TestPicture(97, 61, 99);
     for (const Golden& g : golden)

@@ -80,9 +80,9 @@ VX_AVX2 inline __m256i ToInt(__m256 v) {
 
 // Eight int32 lanes (0..255) to eight bytes.
 VX_AVX2 inline void Store8(__m256i v, uint8_t* p) {
-    const __m256i bytes = _mm256_shuffle_epi8(
-        v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
-                            -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i bytes =
+        _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
+                                                12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
@@ -108,8 +108,7 @@ VX_AVX2 inline void StorePixel8(__m256 b, __m256 g, __m256 r, uint8_t* out) {
 
 }  // namespace
 
-VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const TPassList& list, int y0,
-                            int y1) {
+VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const TPassList& list, int y0, int y1) {
     const int dw = work.Width;
     // Scratch kept per thread: fresh large blocks would cost a page fault per 4 KiB on every call.
     thread_local std::vector<float> transposedBits;
@@ -129,7 +128,8 @@ VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const 
             // Eight rows of the tile's source span, transposed so that lane r holds row r.
             const uint8_t* in[8];
             for (int r = 0; r < 8; ++r)
-                in[r] = source.Row(y + std::min(r, rows - 1)) + 3 * static_cast<ptrdiff_t>(tile.Low);  // spare lanes repeat a row
+                in[r] = source.Row(y + std::min(r, rows - 1)) +
+                        3 * static_cast<ptrdiff_t>(tile.Low);  // spare lanes repeat a row
             TransposeRows8(in, (tile.High - tile.Low + 1) * 3, t);
 
             uint8_t* out = result;

@@ -1,11 +1,11 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
-#include <QApplication>
 #include <QMainWindow>
 
 #include "framework/ui/framework_units.h"
+#include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    vx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
     vx::InitFrameworkUnits();
     int rc;

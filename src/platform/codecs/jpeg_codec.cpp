@@ -1,12 +1,12 @@
 // The JPEG codec's C++ side: options, containers and exceptions around the C frame.
 #include "platform/codecs/jpeg_codec.h"
 
-#include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -29,12 +29,18 @@ vx_jpeg_limits Limits() {
 
 TJpegColorSpace ToColorSpace(int cs) {
     switch (cs) {
-        case JCS_GRAYSCALE: return TJpegColorSpace::Grayscale;
-        case JCS_RGB: return TJpegColorSpace::RGB;
-        case JCS_YCbCr: return TJpegColorSpace::YCbCr;
-        case JCS_CMYK: return TJpegColorSpace::CMYK;
-        case JCS_YCCK: return TJpegColorSpace::YCCK;
-        default: return TJpegColorSpace::Unknown;
+        case JCS_GRAYSCALE:
+            return TJpegColorSpace::Grayscale;
+        case JCS_RGB:
+            return TJpegColorSpace::RGB;
+        case JCS_YCbCr:
+            return TJpegColorSpace::YCbCr;
+        case JCS_CMYK:
+            return TJpegColorSpace::CMYK;
+        case JCS_YCCK:
+            return TJpegColorSpace::YCCK;
+        default:
+            return TJpegColorSpace::Unknown;
     }
 }
 
@@ -60,9 +66,12 @@ TJpegHeader ToHeader(const vx_jpeg_header& h) {
 
 int ToDct(TJpegDctMethod m) {
     switch (m) {
-        case TJpegDctMethod::IntegerFast: return JDCT_IFAST;
-        case TJpegDctMethod::Float: return JDCT_FLOAT;
-        default: return JDCT_ISLOW;
+        case TJpegDctMethod::IntegerFast:
+            return JDCT_IFAST;
+        case TJpegDctMethod::Float:
+            return JDCT_FLOAT;
+        default:
+            return JDCT_ISLOW;
     }
 }
 
@@ -83,10 +92,10 @@ extern "C" unsigned char* BeginTrampoline(void* ctx, const vx_jpeg_output* out, 
         info.Width = out->width;
         info.Height = out->height;
         info.BytesPerPixel = out->bytes_per_pixel;
-        info.Output = out->output == VX_JOUT_GRAY    ? TJpegOutput::Gray
-                      : out->output == VX_JOUT_BGRK  ? TJpegOutput::BGRK
+        info.Output = out->output == VX_JOUT_GRAY      ? TJpegOutput::Gray
+                      : out->output == VX_JOUT_BGRK    ? TJpegOutput::BGRK
                       : out->output == VX_JOUT_INDEXED ? TJpegOutput::Indexed
-                                                     : TJpegOutput::BGR;
+                                                       : TJpegOutput::BGR;
         for (int i = 0; i < out->colors; ++i)
             info.Palette.push_back(TPaletteEntry{out->palette[i][0], out->palette[i][1], out->palette[i][2], 0});
         info.Header = c->header;
@@ -212,10 +221,17 @@ TJpegHeader DecodeJpeg(const uint8_t* data, size_t size, TDibGraphic& dest, cons
     auto allocate = [&](const TJpegOutputInfo& info) {
         TImageFormat format = ifTrueColor;
         switch (info.Output) {
-            case TJpegOutput::Gray: format = ifGray256; break;
-            case TJpegOutput::BGRK: format = ifTrueColor32; break;
-            case TJpegOutput::Indexed: format = ifColor256; break;
-            default: break;
+            case TJpegOutput::Gray:
+                format = ifGray256;
+                break;
+            case TJpegOutput::BGRK:
+                format = ifTrueColor32;
+                break;
+            case TJpegOutput::Indexed:
+                format = ifColor256;
+                break;
+            default:
+                break;
         }
         double dpiX = 0, dpiY = 0;
         const TJpegHeader& h = info.Header;
@@ -228,11 +244,15 @@ TJpegHeader DecodeJpeg(const uint8_t* data, size_t size, TDibGraphic& dest, cons
     };
     try {
         const TJpegHeader h = DecodeJpegRows(data, size, options, allocate, progress);
-        dest.Assign(result);
+        dest.SwapImage(result);  // no copy of the rows
+        dest.Changed();
         return h;
     } catch (const EAbort&) {
         // A cancel keeps what was decoded so far.
-        if (allocated) dest.Assign(result);
+        if (allocated) {
+            dest.SwapImage(result);
+            dest.Changed();
+        }
         throw;
     }
 }
@@ -251,7 +271,9 @@ std::vector<uint8_t> EncodeJpegRows(int width, int height, TJpegInput input, con
     p.force_baseline = options.ForceBaseline;
     p.optimize = options.OptimizeCoding;
     p.dct_method = ToDct(options.DctMethod);
-    p.subsampling = options.Subsampling == TJpegSubsampling::s444 ? 2 : options.Subsampling == TJpegSubsampling::s422 ? 1 : 0;
+    p.subsampling = options.Subsampling == TJpegSubsampling::s444   ? 2
+                    : options.Subsampling == TJpegSubsampling::s422 ? 1
+                                                                    : 0;
     p.write_jfif = options.WriteJfif;
     p.density_unit = options.DensityUnit;
     p.x_density = std::clamp(options.XDensity, 1, 65535);

@@ -7,8 +7,8 @@ namespace {
 
 void ForwardProgress(TGraphic& g, const TJpegProgress& p, int& last) {
     if (!g.OnProgress || p.TotalPasses <= 0 || p.PassLimit <= 0) return;
-    const int percent = static_cast<int>((double(p.PassCounter) / double(p.PassLimit) + p.CompletedPasses) * 100.0 /
-                                         p.TotalPasses);
+    const int percent =
+        static_cast<int>((double(p.PassCounter) / double(p.PassLimit) + p.CompletedPasses) * 100.0 / p.TotalPasses);
     if (percent == last) return;
     last = percent;
     g.Progress(TProgressStage::psRunning, percent, false, TRect{}, "");
@@ -20,15 +20,14 @@ void TJpegGraphic::LoadFromStream(TStream& stream) {
     const int64_t remaining = stream.Remaining();
     if (remaining < 0) throw EReadError("Stream read error");
     const std::vector<uint8_t> bytes = stream.ReadBytes(remaining);
-    TDibGraphic decoded;
     TJpegDecodeOptions options = DecodeOptions;
-    if (options.Output == TJpegOutput::BGRK || options.Output == TJpegOutput::Indexed) options.Output = TJpegOutput::Auto;
+    if (options.Output == TJpegOutput::BGRK || options.Output == TJpegOutput::Indexed)
+        options.Output = TJpegOutput::Auto;
     int last = -1;
     Progress(TProgressStage::psStarting, 0, false, TRect{}, "");
     const TJpegHeader header =
-        DecodeJpeg(bytes, decoded, options, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); });
+        DecodeJpeg(bytes, *this, options, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); });
     header_ = header;
-    TDibGraphic::Assign(decoded);
     Progress(TProgressStage::psEnding, 100, true, TRect{}, "");
 }
 
@@ -42,8 +41,8 @@ void TJpegGraphic::SaveToStream(TStream& stream) {
                       (ImageFormat() == ifGray16 && Palette() == DefaultPalette(ifGray16));
     int last = -1;
     Progress(TProgressStage::psStarting, 0, false, TRect{}, "");
-    const std::vector<uint8_t> bytes =
-        EncodeJpeg(*this, o, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); }, gray);
+    const std::vector<uint8_t> bytes = EncodeJpeg(
+        *this, o, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); }, gray);
     stream.WriteBytes(bytes);
     Progress(TProgressStage::psEnding, 100, false, TRect{}, "");
 }

@@ -21,13 +21,20 @@ struct DecodeContext {
 
 TImageFormat ToFormat(int layout) {
     switch (layout) {
-        case VX_PNG_BW: return ifBlackWhite;
-        case VX_PNG_GRAY16: return ifGray16;
-        case VX_PNG_GRAY256: return ifGray256;
-        case VX_PNG_COLOR16: return ifColor16;
-        case VX_PNG_COLOR256: return ifColor256;
-        case VX_PNG_BGRA: return ifTrueColor32;
-        default: return ifTrueColor;
+        case VX_PNG_BW:
+            return ifBlackWhite;
+        case VX_PNG_GRAY16:
+            return ifGray16;
+        case VX_PNG_GRAY256:
+            return ifGray256;
+        case VX_PNG_COLOR16:
+            return ifColor16;
+        case VX_PNG_COLOR256:
+            return ifColor256;
+        case VX_PNG_BGRA:
+            return ifTrueColor32;
+        default:
+            return ifTrueColor;
     }
 }
 
@@ -78,11 +85,15 @@ extern "C" const unsigned char* PngRow(void* ctx, int y) noexcept {
     return c->picture->ScanLine(y);
 }
 
-bool IsDefaultPalette(const TDibGraphic& g) { return g.Palette() == DefaultPalette(g.ImageFormat()); }
+bool IsDefaultPalette(const TDibGraphic& g) {
+    return g.Palette() == DefaultPalette(g.ImageFormat());
+}
 
 }  // namespace
 
-bool LooksLikePng(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
+bool LooksLikePng(const uint8_t* data, size_t size) {
+    return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
+}
 
 TPngDecodeResult DecodePng(const uint8_t* data, size_t size, TDibGraphic& dest, const TPngDecodeOptions& options) {
     TDibGraphic picture;
@@ -107,7 +118,8 @@ TPngDecodeResult DecodePng(const uint8_t* data, size_t size, TDibGraphic& dest, 
     result.Interlaced = info.interlaced != 0;
     result.Complete = status == VX_PNG_OK;
     result.RowsDecoded = static_cast<int>(info.rows_done);
-    dest.Assign(picture);
+    dest.SwapImage(picture);
+    dest.Changed();
     return result;
 }
 

@@ -26,7 +26,9 @@ QImage WrapRows(TDibGraphic& g) {
     return QImage(g.Bits(), g.Width(), g.Height(), static_cast<qsizetype>(g.RowStride()), f);
 }
 
-QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(TColor c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QRegion ToRegion(const TShapeMask& mask) {
     std::vector<QRect> rects;
@@ -39,12 +41,18 @@ QRegion ToRegion(const TShapeMask& mask) {
 
 Qt::PenStyle ToQtPenStyle(TPenStyle s) {
     switch (s) {
-        case TPenStyle::psDash: return Qt::DashLine;
-        case TPenStyle::psDot: return Qt::DotLine;
-        case TPenStyle::psDashDot: return Qt::DashDotLine;
-        case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
-        case TPenStyle::psClear: return Qt::NoPen;
-        default: return Qt::SolidLine;
+        case TPenStyle::psDash:
+            return Qt::DashLine;
+        case TPenStyle::psDot:
+            return Qt::DotLine;
+        case TPenStyle::psDashDot:
+            return Qt::DashDotLine;
+        case TPenStyle::psDashDotDot:
+            return Qt::DashDotDotLine;
+        case TPenStyle::psClear:
+            return Qt::NoPen;
+        default:
+            return Qt::SolidLine;
     }
 }
 
@@ -68,23 +76,48 @@ const TDibGraphic& AsDib(const TGraphic& graphic, TDibGraphic& scratch) {
 
 }  // namespace
 
-int TFont::PixelHeight() const { return MulDiv(Size, 96, 72); }
-void TFont::SetPixelHeight(int pixels) { Size = MulDiv(pixels, 72, 96); }
-
-TCanvas::TCanvas(TDibGraphic& target) : target_(&target) { EnsureDrawable(); }
-
-void TCanvas::EnsureDrawable() {
-    if (IsPaletteFormat(target_->ImageFormat())) target_->ConvertTo(ifTrueColor);
+int TFont::PixelHeight() const {
+    return MulDiv(Size, 96, 72);
+}
+void TFont::SetPixelHeight(int pixels) {
+    Size = MulDiv(pixels, 72, 96);
 }
 
-TDibGraphic& TCanvas::Target() {
-    EnsureDrawable();
-    return *target_;
-}
+TCanvas::TCanvas(TDibGraphic& target) : target_(&target) {}
 TCanvas::~TCanvas() = default;
 
-void TCanvas::SetClipMask(const TShapeMask& mask) { clip_ = mask; }
-void TCanvas::ResetClip() { clip_.reset(); }
+template <typename Fn>
+void TCanvas::PaintWithQt(Fn draw) {
+    TDibGraphic& g = *target_;
+    if (!IsPaletteFormat(g.ImageFormat())) {
+        QImage image = WrapRows(g);
+        QPainter painter(&image);
+        if (clip_) painter.setClipRegion(ToRegion(*clip_));
+        draw(painter);
+        return;
+    }
+    TDibGraphic copy;
+    copy.Assign(g);
+    copy.ConvertTo(ifTrueColor);
+    {
+        QImage image = WrapRows(copy);
+        QPainter painter(&image);
+        if (clip_) painter.setClipRegion(ToRegion(*clip_));
+        draw(painter);
+    }
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+            const uint32_t c = copy.PixelColor(x, y);
+            if (c != g.PixelColor(x, y)) g.SetPixelColor(x, y, c);
+        }
+}
+
+void TCanvas::SetClipMask(const TShapeMask& mask) {
+    clip_ = mask;
+}
+void TCanvas::ResetClip() {
+    clip_.reset();
+}
 
 TShapeMask TCanvas::ClipMask() const {
     TShapeMask m = TShapeMask::Full(Width(), Height());
@@ -113,7 +146,14 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 }
 
 void TCanvas::PaintMask(const TShapeMask& mask, TColor color) {
-    TDibGraphic& g = Target();
+    TDibGraphic& g = *target_;
+    if (IsPaletteFormat(g.ImageFormat())) {
+        const int index = g.NearestPaletteIndex(ColorToPacked(color));
+        for (int y = 0; y < std::min(mask.Height(), g.Height()); ++y)
+            for (const auto& run : mask.RowRuns(y))
+                for (int x = std::max(run.X0, 0); x < std::min(run.X1, g.Width()); ++x) g.SetPixelIndex(x, y, index);
+        return;
+    }
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
     const uint8_t b = uint8_t(GetBValue(color)), gg = uint8_t(GetGValue(color)), r = uint8_t(GetRValue(color));
     for (int y = 0; y < std::min(mask.Height(), g.Height()); ++y) {
@@ -128,7 +168,9 @@ void TCanvas::PaintMask(const TShapeMask& mask, TColor color) {
     }
 }
 
-void TCanvas::FillMask(const TShapeMask& mask, TColor color) { PaintMask(Clipped(mask), color); }
+void TCanvas::FillMask(const TShapeMask& mask, TColor color) {
+    PaintMask(Clipped(mask), color);
+}
 
 void TCanvas::FillRect(const TRect& rect) {
     if (Brush.Style == TBrushStyle::bsClear) return;
@@ -142,20 +184,22 @@ void TCanvas::FrameRect(const TRect& rect) {
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addRect(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                   std::abs(bottom - top)));
+        path_->path.addRect(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)));
         return;
     }
-    if (Brush.Style != TBrushStyle::bsClear) PaintMask(Clipped(TShapeMask::Rectangle(Width(), Height(), r)), Brush.Color);
-    if (Pen.Style != TPenStyle::psClear) PaintMask(Clipped(RectangleOutline(Width(), Height(), r, Pen.Width)), Pen.Color);
+    if (Brush.Style != TBrushStyle::bsClear)
+        PaintMask(Clipped(TShapeMask::Rectangle(Width(), Height(), r)), Brush.Color);
+    if (Pen.Style != TPenStyle::psClear)
+        PaintMask(Clipped(RectangleOutline(Width(), Height(), r, Pen.Width)), Pen.Color);
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cw, int ch) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addRoundedRect(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                          std::abs(bottom - top)),
-                                   cw / 2.0, ch / 2.0);
+        path_->path.addRoundedRect(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)),
+            cw / 2.0, ch / 2.0);
         return;
     }
     if (Brush.Style != TBrushStyle::bsClear)
@@ -167,8 +211,8 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cw, int ch
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const TRect r{left, top, right, bottom};
     if (pathOpen_) {
-        path_->path.addEllipse(QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                                      std::abs(bottom - top)));
+        path_->path.addEllipse(
+            QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)));
         return;
     }
     if (Brush.Style != TBrushStyle::bsClear) PaintMask(Clipped(TShapeMask::Ellipse(Width(), Height(), r)), Brush.Color);
@@ -220,13 +264,12 @@ void TCanvas::LineTo(int x, int y) {
         }
         return;
     }
-    QImage image = WrapRows(Target());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (clip_) painter.setClipRegion(ToRegion(*clip_));
-    QPen pen(ToQColor(Pen.Color), std::max(1, Pen.Width), ToQtPenStyle(Pen.Style), Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    const QPen pen(ToQColor(Pen.Color), std::max(1, Pen.Width), ToQtPenStyle(Pen.Style), Qt::RoundCap, Qt::RoundJoin);
+    PaintWithQt([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    });
 }
 
 TPoint TCanvas::TextExtent(const std::string& text) {
@@ -234,8 +277,12 @@ TPoint TCanvas::TextExtent(const std::string& text) {
     return TPoint{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 
-int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).X; }
-int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).Y; }
+int TCanvas::TextWidth(const std::string& text) {
+    return TextExtent(text).X;
+}
+int TCanvas::TextHeight(const std::string& text) {
+    return TextExtent(text).Y;
+}
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const QFont font = ToQFont(Font);
@@ -250,12 +297,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (Brush.Style != TBrushStyle::bsClear)
         FillMask(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + fm.horizontalAdvance(s), y + fm.height()}),
                  Brush.Color);
-    QImage image = WrapRows(Target());
-    QPainter painter(&image);
-    if (clip_) painter.setClipRegion(ToRegion(*clip_));
-    painter.setFont(font);
-    painter.setPen(ToQColor(Font.Color));
-    painter.drawText(QPointF(x, y + fm.ascent()), s);
+    const QColor colour = ToQColor(Font.Color);
+    PaintWithQt([&](QPainter& painter) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(x, y + fm.ascent()), s);
+    });
 }
 
 void TCanvas::BeginPath() {
@@ -264,7 +311,9 @@ void TCanvas::BeginPath() {
     pathOpen_ = true;
 }
 
-void TCanvas::EndPath() { pathOpen_ = false; }
+void TCanvas::EndPath() {
+    pathOpen_ = false;
+}
 
 void TCanvas::AbortPath() {
     pathOpen_ = false;
@@ -319,7 +368,8 @@ void TCanvas::StrokeAndFillPath() {
 }
 
 void TCanvas::CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<uint32_t> key) {
-    TDibGraphic& g = Target();
+    TDibGraphic& g = *target_;
+    const bool palette = IsPaletteFormat(g.ImageFormat());
     const TShapeMask area =
         Clipped(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + picture.Width(), y + picture.Height()}));
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
@@ -340,6 +390,10 @@ void TCanvas::CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<u
                     c = picture.PixelColor(px - x, row - y);
                 }
                 if (key && c == *key) continue;
+                if (palette) {
+                    g.SetPixelColor(px, row, c);
+                    continue;
+                }
                 uint8_t* dp = d + size_t(px) * bpp;
                 dp[0] = uint8_t(c), dp[1] = uint8_t(c >> 8), dp[2] = uint8_t(c >> 16);
             }

@@ -1,6 +1,8 @@
 // The picture container: storage, pixel access, palettes and conversions.
 #include "platform/graphics/dib_graphic.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -32,18 +34,25 @@ bool IsDefaultGreyPalette(const TLogPalette& p, int levels) {
 
 int BitsPerPixel(TImageFormat format) {
     switch (format) {
-        case ifBlackWhite: return 1;
+        case ifBlackWhite:
+            return 1;
         case ifGray16:
-        case ifColor16: return 4;
+        case ifColor16:
+            return 4;
         case ifGray256:
-        case ifColor256: return 8;
-        case ifTrueColor: return 24;
-        case ifTrueColor32: return 32;
+        case ifColor256:
+            return 8;
+        case ifTrueColor:
+            return 24;
+        case ifTrueColor32:
+            return 32;
     }
     return 24;
 }
 
-bool IsPaletteFormat(TImageFormat format) { return BitsPerPixel(format) <= 8; }
+bool IsPaletteFormat(TImageFormat format) {
+    return BitsPerPixel(format) <= 8;
+}
 
 int MaxPaletteEntries(TImageFormat format) {
     const int bpp = BitsPerPixel(format);
@@ -91,12 +100,20 @@ size_t RowBytesFor(int width, TImageFormat format) {
     return (static_cast<size_t>(width < 0 ? 0 : width) * BitsPerPixel(format) + 7) / 8;
 }
 
-size_t StrideFor(int width, TImageFormat format) { return (RowBytesFor(width, format) + 3) & ~size_t{3}; }
+size_t StrideFor(int width, TImageFormat format) {
+    return (RowBytesFor(width, format) + 3) & ~size_t{3};
+}
 
-uint64_t MaxPicturePixels() { return gMaxPicturePixels.load(std::memory_order_relaxed); }
-void SetMaxPicturePixels(uint64_t pixels) { gMaxPicturePixels.store(pixels, std::memory_order_relaxed); }
+uint64_t MaxPicturePixels() {
+    return gMaxPicturePixels.load(std::memory_order_relaxed);
+}
+void SetMaxPicturePixels(uint64_t pixels) {
+    gMaxPicturePixels.store(pixels, std::memory_order_relaxed);
+}
 
-int PelsPerMeterToDpi(int pelsPerMeter) { return static_cast<int>(Round(pelsPerMeter / kInchesPerMetre)); }
+int PelsPerMeterToDpi(int pelsPerMeter) {
+    return static_cast<int>(Round(pelsPerMeter / kInchesPerMetre));
+}
 int DpiToPelsPerMeter(double dpi) {
     if (!(dpi > 0) || dpi > 1e7) return 0;
     return static_cast<int>(Round(dpi * kInchesPerMetre));
@@ -114,12 +131,34 @@ struct TDibGraphic::NearestCache {
     static size_t Slot(uint32_t rgb) { return ((rgb * 2654435761u) >> 20) & (kSize - 1); }
 };
 
-void TDibGraphic::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
+void TDibGraphic::FreeDeleter::operator()(uint8_t* p) const noexcept {
+    if (mapBase)
+        munmap(mapBase, mapLength);
+    else
+        std::free(p);
+}
+
+std::unique_ptr<uint8_t, TDibGraphic::FreeDeleter> TDibGraphic::AllocateZeroed(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (bytes >= 4 * kHuge) {
+        const size_t length = (bytes + 2 * kHuge - 1) / kHuge * kHuge;
+        void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base != MAP_FAILED) {
+            const uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(uintptr_t(kHuge) - 1);
+            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+            return std::unique_ptr<uint8_t, FreeDeleter>(reinterpret_cast<uint8_t*>(aligned),
+                                                         FreeDeleter{base, length});
+        }
+    }
+    return std::unique_ptr<uint8_t, FreeDeleter>(static_cast<uint8_t*>(std::calloc(bytes, 1)), FreeDeleter{});
+}
 
 TDibGraphic::TDibGraphic() = default;
 TDibGraphic::~TDibGraphic() = default;
 
-TDibGraphic::TDibGraphic(TDibGraphic&& other) noexcept { *this = std::move(other); }
+TDibGraphic::TDibGraphic(TDibGraphic&& other) noexcept {
+    *this = std::move(other);
+}
 
 TDibGraphic& TDibGraphic::operator=(TDibGraphic&& other) noexcept {
     if (this == &other) return *this;
@@ -135,8 +174,10 @@ void TDibGraphic::ResetNearestCache() const {
         nearest_.reset();
         return;
     }
-    if (!nearest_) nearest_ = std::make_unique<NearestCache>();
-    else nearest_->Reset();
+    if (!nearest_)
+        nearest_ = std::make_unique<NearestCache>();
+    else
+        nearest_->Reset();
     nearest_->mode = NearestCache::Search;
     if (format_ == ifGray16 && IsDefaultGreyPalette(palette_, 16)) nearest_->mode = NearestCache::Grey16;
     if (format_ == ifGray256 && IsDefaultGreyPalette(palette_, 256)) nearest_->mode = NearestCache::Grey256;
@@ -153,9 +194,10 @@ void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TLo
         throw EOutOfResources("Picture too large");
     std::unique_ptr<uint8_t, FreeDeleter> bits;
     if (bytes > 0) {
-        bits.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
-        if (!bits) throw EOutOfResources("Out of memory for a " + std::to_string(width) + " x " +
-                                         std::to_string(height) + " picture");
+        bits = AllocateZeroed(bytes);
+        if (!bits)
+            throw EOutOfResources("Out of memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                                  " picture");
     }
     TLogPalette pal;
     if (IsPaletteFormat(format)) {
@@ -183,7 +225,7 @@ void TDibGraphic::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
     TDibGraphic fresh;
     fresh.NewImage(width, height, format_, IsPaletteFormat(format_) ? &palette_ : nullptr);
-    const int rows = std::min(height, height_);
+    const int rows = std::min(fresh.Height(), height_);
     const size_t bytes = std::min(fresh.RowBytes(), RowBytes());
     for (int y = 0; y < rows; ++y) std::memcpy(fresh.ScanLine(y), ScanLine(y), bytes);
     const int xp = xPelsPerMeter_, yp = yPelsPerMeter_;
@@ -249,12 +291,16 @@ int TDibGraphic::PixelIndex(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const uint8_t* row = ScanLine(y);
     switch (format_) {
-        case ifBlackWhite: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case ifBlackWhite:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
         case ifGray16:
-        case ifColor16: return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
+        case ifColor16:
+            return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
         case ifGray256:
-        case ifColor256: return row[x];
-        default: return 0;
+        case ifColor256:
+            return row[x];
+        default:
+            return 0;
     }
 }
 
@@ -264,8 +310,10 @@ void TDibGraphic::SetPixelIndex(int x, int y, int index) {
     switch (format_) {
         case ifBlackWhite: {
             const uint8_t bit = uint8_t(0x80 >> (x & 7));
-            if (index & 1) row[x >> 3] |= bit;
-            else row[x >> 3] &= uint8_t(~bit);
+            if (index & 1)
+                row[x >> 3] |= bit;
+            else
+                row[x >> 3] &= uint8_t(~bit);
             break;
         }
         case ifGray16:
@@ -275,8 +323,11 @@ void TDibGraphic::SetPixelIndex(int x, int y, int index) {
             break;
         }
         case ifGray256:
-        case ifColor256: row[x] = uint8_t(index); break;
-        default: break;
+        case ifColor256:
+            row[x] = uint8_t(index);
+            break;
+        default:
+            break;
     }
 }
 
@@ -375,8 +426,19 @@ void TDibGraphic::ConvertTo(TImageFormat format, const TLogPalette* palette) {
     Changed();
 }
 
+void TBitmap::SetSize(int width, int height) {
+    const int oldW = Width(), oldH = Height();
+    TDibGraphic::SetSize(width, height);
+    if (Empty() || (width <= oldW && height <= oldH)) return;
+    TCanvas& canvas = Canvas();
+    if (canvas.Brush.Style == TBrushStyle::bsClear) return;
+    const TRect keep{0, 0, std::min(oldW, width), std::min(oldH, height)};
+    TShapeMask fresh = TShapeMask::Full(width, height);
+    fresh.Exclude(TShapeMask::Rectangle(width, height, keep));
+    canvas.FillMask(fresh, canvas.Brush.Color);
+}
+
 TCanvas& TDibGraphic::Canvas() {
-    if (IsPaletteFormat(format_)) ConvertTo(ifTrueColor);
     if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
 }
@@ -394,6 +456,8 @@ void TDibGraphic::SaveToStream(TStream&) {
     throw EEnvisionError("Method \"SaveToStream\" not implemented for " + ClassName() + " class");
 }
 
-void TDibGraphic::Draw(TCanvas& canvas, const TRect& rect) const { canvas.StretchDraw(rect, *this); }
+void TDibGraphic::Draw(TCanvas& canvas, const TRect& rect) const {
+    canvas.StretchDraw(rect, *this);
+}
 
 }  // namespace vx

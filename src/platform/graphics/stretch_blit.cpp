@@ -11,7 +11,7 @@ namespace vx {
 namespace {
 
 struct Contribution {
-    int Source;     // source index relative to the span start
+    int Source;  // source index relative to the span start
     uint32_t Weight;
 };
 
@@ -68,7 +68,8 @@ void WritePixel(TDibGraphic& dst, uint8_t* row, int x, int y, uint8_t b, uint8_t
             p[0] = b, p[1] = g, p[2] = r;
             break;
         }
-        default: dst.SetPixelColor(x, y, uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16));
+        default:
+            dst.SetPixelColor(x, y, uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16));
     }
 }
 
@@ -83,27 +84,30 @@ void Nearest(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const TR
     const std::vector<int> my = NearestMap(s.Height(), d.Height());
     const bool indices = IsPaletteFormat(dest.ImageFormat()) && dest.ImageFormat() == src.ImageFormat() &&
                          dest.Palette() == src.Palette();
-    parallel_for(dy0, dy1, [&](int64_t lo, int64_t hi) {
-        std::vector<uint8_t> line(size_t(s.Width()) * 3);
-        int lastSy = -1 << 30;
-        for (int y = static_cast<int>(lo); y < hi; ++y) {
-            const int sy = s.Top + my[size_t(y - d.Top)];
-            uint8_t* row = dest.ScanLine(y);
-            if (indices) {
-                const bool in = sy >= 0 && sy < src.Height();
-                for (int x = dx0; x < dx1; ++x) {
-                    const int sx = s.Left + mx[size_t(x - d.Left)];
-                    dest.SetPixelIndex(x, y, in && sx >= 0 && sx < src.Width() ? src.PixelIndex(sx, sy) : 0);
+    parallel_for(
+        dy0, dy1,
+        [&](int64_t lo, int64_t hi) {
+            std::vector<uint8_t> line(size_t(s.Width()) * 3);
+            int lastSy = -1 << 30;
+            for (int y = static_cast<int>(lo); y < hi; ++y) {
+                const int sy = s.Top + my[size_t(y - d.Top)];
+                uint8_t* row = dest.ScanLine(y);
+                if (indices) {
+                    const bool in = sy >= 0 && sy < src.Height();
+                    for (int x = dx0; x < dx1; ++x) {
+                        const int sx = s.Left + mx[size_t(x - d.Left)];
+                        dest.SetPixelIndex(x, y, in && sx >= 0 && sx < src.Width() ? src.PixelIndex(sx, sy) : 0);
+                    }
+                    continue;
                 }
-                continue;
+                if (sy != lastSy) ReadRowBGR(src, sy, s.Left, s.Width(), line.data()), lastSy = sy;
+                for (int x = dx0; x < dx1; ++x) {
+                    const uint8_t* p = &line[size_t(mx[size_t(x - d.Left)]) * 3];
+                    WritePixel(dest, row, x, y, p[0], p[1], p[2]);
+                }
             }
-            if (sy != lastSy) ReadRowBGR(src, sy, s.Left, s.Width(), line.data()), lastSy = sy;
-            for (int x = dx0; x < dx1; ++x) {
-                const uint8_t* p = &line[size_t(mx[size_t(x - d.Left)]) * 3];
-                WritePixel(dest, row, x, y, p[0], p[1], p[2]);
-            }
-        }
-    }, 16);
+        },
+        16);
 }
 
 void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const TRect& s, int dx0, int dx1, int dy0,
@@ -111,35 +115,56 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
     const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
     const auto wx = AreaWeights(sw, dw);
     const auto wy = AreaWeights(sh, dh);
+    // The horizontal weights in one array, column i's entries from first[i] to first[i + 1].
+    std::vector<Contribution> flat;
+    std::vector<size_t> first{0};
+    for (const auto& column : wx) {
+        flat.insert(flat.end(), column.begin(), column.end());
+        first.push_back(flat.size());
+    }
     const uint64_t total = uint64_t(sw) * uint64_t(sh);
     const int cols = dx1 - dx0;
-    parallel_for(dy0, dy1, [&](int64_t lo, int64_t hi) {
-        std::vector<uint8_t> line(size_t(sw) * 3);
-        std::vector<uint32_t> hsum(size_t(cols) * 3);  // one source row filtered horizontally
-        std::vector<uint64_t> acc(size_t(cols) * 3);
-        for (int y = static_cast<int>(lo); y < hi; ++y) {
-            std::fill(acc.begin(), acc.end(), 0);
-            for (const Contribution& cy : wy[size_t(y - d.Top)]) {
-                ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
-                for (int x = dx0; x < dx1; ++x) {
-                    uint32_t b = 0, g = 0, r = 0;
-                    for (const Contribution& cx : wx[size_t(x - d.Left)]) {
-                        const uint8_t* p = &line[size_t(cx.Source) * 3];
-                        b += p[0] * cx.Weight, g += p[1] * cx.Weight, r += p[2] * cx.Weight;
+    const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
+                        s.Bottom <= src.Height();
+    parallel_for(
+        dy0, dy1,
+        [&](int64_t lo, int64_t hi) {
+            std::vector<uint8_t> line(direct ? 0 : size_t(sw) * 3);
+            std::vector<uint32_t> hsum(size_t(cols) * 3);  // one source row filtered horizontally
+            std::vector<uint64_t> acc(size_t(cols) * 3);
+            for (int y = static_cast<int>(lo); y < hi; ++y) {
+                std::fill(acc.begin(), acc.end(), 0);
+                for (const Contribution& cy : wy[size_t(y - d.Top)]) {
+                    // 24-bit rows inside the source are read in place; anything else through a B,G,R copy.
+                    const uint8_t* px = nullptr;
+                    if (direct) {
+                        px = src.ScanLine(s.Top + cy.Source) + size_t(s.Left) * 3;
+                    } else {
+                        ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
+                        px = line.data();
                     }
-                    uint32_t* h = &hsum[size_t(x - dx0) * 3];
-                    h[0] = b, h[1] = g, h[2] = r;
+                    for (int x = dx0; x < dx1; ++x) {
+                        uint32_t b = 0, g = 0, r = 0;
+                        const Contribution* c = flat.data() + first[size_t(x - d.Left)];
+                        const Contribution* end = flat.data() + first[size_t(x - d.Left) + 1];
+                        for (; c != end; ++c) {
+                            const uint8_t* p = px + size_t(c->Source) * 3;
+                            b += p[0] * c->Weight, g += p[1] * c->Weight, r += p[2] * c->Weight;
+                        }
+                        uint32_t* h = &hsum[size_t(x - dx0) * 3];
+                        h[0] = b, h[1] = g, h[2] = r;
+                    }
+                    for (size_t k = 0; k < acc.size(); ++k) acc[k] += uint64_t(hsum[k]) * cy.Weight;
                 }
-                for (size_t k = 0; k < acc.size(); ++k) acc[k] += uint64_t(hsum[k]) * cy.Weight;
+                uint8_t* row = dest.ScanLine(y);
+                for (int x = dx0; x < dx1; ++x) {
+                    const uint64_t* a = &acc[size_t(x - dx0) * 3];
+                    WritePixel(dest, row, x, y, uint8_t((a[0] + total / 2) / total),
+                               uint8_t((a[1] + total / 2) / total), uint8_t((a[2] + total / 2) / total));
+                }
             }
-            uint8_t* row = dest.ScanLine(y);
-            for (int x = dx0; x < dx1; ++x) {
-                const uint64_t* a = &acc[size_t(x - dx0) * 3];
-                WritePixel(dest, row, x, y, uint8_t((a[0] + total / 2) / total), uint8_t((a[1] + total / 2) / total),
-                           uint8_t((a[2] + total / 2) / total));
-            }
-        }
-    }, 4);
+        },
+        4);
 }
 
 }  // namespace
@@ -151,8 +176,10 @@ void StretchBlit(TDibGraphic& dest, const TRect& destRect, const TDibGraphic& so
     const int dx0 = std::max(d.Left, 0), dx1 = std::min(d.Right, dest.Width());
     const int dy0 = std::max(d.Top, 0), dy1 = std::min(d.Bottom, dest.Height());
     if (dx0 >= dx1 || dy0 >= dy1) return;
-    if (mode == TStretchMode::HALFTONE) Halftone(dest, d, source, s, dx0, dx1, dy0, dy1);
-    else Nearest(dest, d, source, s, dx0, dx1, dy0, dy1);
+    if (mode == TStretchMode::HALFTONE)
+        Halftone(dest, d, source, s, dx0, dx1, dy0, dy1);
+    else
+        Nearest(dest, d, source, s, dx0, dx1, dy0, dy1);
 }
 
 }  // namespace vx

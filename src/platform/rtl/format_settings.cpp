@@ -75,7 +75,10 @@ std::string FromQtPattern(const QString& qt) {
 }  // namespace
 
 TFormatSettings FormatSettingsFromSystemLocale() {
-    const QLocale locale = QLocale::system();
+    return FormatSettingsFromLocale(QLocale::system());
+}
+
+TFormatSettings FormatSettingsFromLocale(const QLocale& locale) {
     TFormatSettings s;
     s.DecimalSeparator = SingleAscii(locale.decimalPoint(), '.');
     s.ThousandSeparator = SingleAscii(locale.groupSeparator(), ',');

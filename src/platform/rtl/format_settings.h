@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+class QLocale;
+
 namespace vx {
 
 struct TFormatSettings {
@@ -42,5 +44,6 @@ const TFormatSettings& InvariantFormatSettings();
 // Separators, patterns and names of the desktop's locale (for start-up to install when it wants them).
 // Separators that are not single ASCII characters fall back to the defaults above.
 TFormatSettings FormatSettingsFromSystemLocale();
+TFormatSettings FormatSettingsFromLocale(const QLocale& locale);
 
 }  // namespace vx

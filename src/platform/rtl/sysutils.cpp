@@ -302,6 +302,39 @@ bool EndsText(std::string_view suffix, std::string_view text) {
     return text.size() >= suffix.size() && CompareText(text.substr(text.size() - suffix.size()), suffix) == 0;
 }
 
+std::string StringReplace(std::string_view text, std::string_view oldText, std::string_view newText,
+                          TReplaceFlags flags) {
+    if (oldText.empty()) return std::string(text);
+    const bool all = flags & rfReplaceAll;
+    if ((flags & rfIgnoreCase) && !(IsAscii(text) && IsAscii(oldText))) {
+        QString q = ToQ(text);
+        const QString before = ToQ(oldText), after = ToQ(newText);
+        if (all) return q.replace(before, after, Qt::CaseInsensitive).toStdString();
+        const qsizetype at = q.indexOf(before, 0, Qt::CaseInsensitive);
+        if (at >= 0) q.replace(at, before.size(), after);
+        return q.toStdString();
+    }
+    const bool ignoreCase = flags & rfIgnoreCase;
+    auto matchAt = [&](size_t pos) {
+        if (text.size() - pos < oldText.size()) return false;
+        const std::string_view part = text.substr(pos, oldText.size());
+        return ignoreCase ? CompareText(part, oldText) == 0 : part == oldText;
+    };
+    std::string out;
+    size_t i = 0;
+    bool done = false;
+    while (i < text.size()) {
+        if (!done && matchAt(i)) {
+            out += newText;
+            i += oldText.size();
+            if (!all) done = true;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 // ---- quoting ----
 
 std::string AnsiQuotedStr(std::string_view text, char quote) {

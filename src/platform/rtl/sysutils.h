@@ -69,6 +69,15 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);  // ASCII case-insensitive
 bool EndsText(std::string_view suffix, std::string_view text);
 
+// rfReplaceAll replaces every occurrence (else the first), scanned from the left without overlap;
+// rfIgnoreCase matches without regard to case (Unicode). An empty old text changes nothing.
+enum TReplaceFlags : unsigned { rfNone = 0, rfReplaceAll = 1, rfIgnoreCase = 2 };
+constexpr TReplaceFlags operator|(TReplaceFlags a, TReplaceFlags b) {
+    return static_cast<TReplaceFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+std::string StringReplace(std::string_view text, std::string_view oldText, std::string_view newText,
+                          TReplaceFlags flags);
+
 // ---- quoting ----
 // 'abc' with inner quotes doubled.
 std::string QuotedStr(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/sysutils.h"
@@ -327,6 +328,15 @@ TVariantRelationship Order(T a, T b) {
     return a < b ? vrLessThan : (b < a ? vrGreaterThan : vrEqual);
 }
 
+// NaN is never equal to a number: it sorts before every number and equals only NaN.
+TVariantRelationship Order(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        if (std::isnan(a) && std::isnan(b)) return vrEqual;
+        return std::isnan(a) ? vrLessThan : vrGreaterThan;
+    }
+    return a < b ? vrLessThan : (b < a ? vrGreaterThan : vrEqual);
+}
+
 // The empty value read as the other side's kind.
 Variant ZeroLike(const Variant& other) {
     if (other.IsString()) return Variant("");
@@ -401,6 +411,15 @@ bool operator<=(const Variant& a, const Variant& b) {
 }
 bool operator>=(const Variant& a, const Variant& b) {
     return VarCompareValue(a, b) != vrLessThan;
+}
+
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << VarTypeName(v.Type());
+    if (v.IsEmptyOrNull()) return;
+    if (v.IsString())
+        *os << "(\"" << v.StringRef() << "\")";
+    else
+        *os << "(" << v.AsString(InvariantFormatSettings()) << ")";
 }
 
 }  // namespace vx

@@ -14,6 +14,7 @@
 //    two strings compare case-sensitively by code point. A string that does not convert raises
 //    EVariantTypeCast from the comparison.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,6 +73,7 @@ public:
     }
     Variant(float v) : type_(varSingle) { f_ = v; }
     Variant(double v) : type_(varDouble) { d_ = v; }
+    Variant(long double v) : type_(varDouble) { d_ = static_cast<double>(v); }  // "extended" is held as a double
     Variant(Currency v) : type_(varCurrency) { i_ = v.Value; }
     Variant(const char* v) : type_(varString), s_(v ? v : "") {}
     Variant(std::string_view v) : type_(varString), s_(v) {}
@@ -156,5 +158,8 @@ bool operator<(const Variant& a, const Variant& b);
 bool operator>(const Variant& a, const Variant& b);
 bool operator<=(const Variant& a, const Variant& b);
 bool operator>=(const Variant& a, const Variant& b);
+
+// Test output: the kind and the text, e.g. Integer(2), String("2"), Null.
+void PrintTo(const Variant& v, std::ostream* os);
 
 }  // namespace vx

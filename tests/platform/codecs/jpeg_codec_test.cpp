@@ -2,11 +2,11 @@
 #include "platform/codecs/jpeg_codec.h"
 
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
-#include <jerror.h>
 #include <fstream>
 
 #include "platform/codecs/jpeg_graphic.h"
@@ -20,8 +20,9 @@ TDibGraphic Gradient(int w, int h) {
     g.NewImage(w, h, ifTrueColor);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            g.SetPixelColor(x, y, uint32_t((x * 255 / std::max(1, w - 1))) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
-                                      (uint32_t((x + y) & 255) << 16));
+            g.SetPixelColor(x, y,
+                            uint32_t((x * 255 / std::max(1, w - 1))) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
+                                (uint32_t((x + y) & 255) << 16));
     return g;
 }
 
@@ -170,6 +171,69 @@ TEST(JpegGraphic, LoadsAndSavesThroughStreams) {
     back.LoadFromStream(g);
     EXPECT_EQ(back.ImageFormat(), ifGray256);
     EXPECT_TRUE(back.Header().IsGrayscale);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Four-component streams written straight through libjpeg, stored as Adobe software does (inverted).
+std::vector<uint8_t> FourComponentJpeg(J_COLOR_SPACE stored, const uint8_t cmyk[4]) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, stored);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.write_Adobe_marker = TRUE;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(16 * 4);
+    for (int x = 0; x < 16; ++x) std::copy(cmyk, cmyk + 4, row.begin() + x * 4);
+    while (cinfo.next_scanline < 16) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + size);
+    free(out);
+    return bytes;
+}
+
+TEST(JpegCodec, CmykAndYcckDecodeWithTheInvertedInkFormula) {
+    const struct {
+        uint8_t stored[4];  // C, M, Y, K as stored (255 = no ink)
+        uint32_t bgr;       // red = max(C + K - 255, 0) and so on
+    } cases[] = {
+        {{200, 100, 50, 255}, 0xC86432},
+        {{200, 100, 50, 128}, 0x490000},
+        {{255, 255, 255, 0}, 0x000000},    // full black ink
+        {{255, 255, 255, 255}, 0xFFFFFF},  // no ink
+    };
+    for (J_COLOR_SPACE space : {JCS_CMYK, JCS_YCCK}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(int(space) * 1000 + c.stored[3]);
+            const auto bytes = FourComponentJpeg(space, c.stored);
+            const TJpegHeader h = ReadJpegHeader(bytes);
+            EXPECT_TRUE(h.IsCmyk);
+            EXPECT_EQ(h.ColorSpace, space == JCS_YCCK ? TJpegColorSpace::YCCK : TJpegColorSpace::CMYK);
+            TDibGraphic g;
+            DecodeJpeg(bytes, g);
+            const uint32_t p = g.PixelColor(7, 7);
+            for (int s = 0; s < 24; s += 8)
+                EXPECT_NEAR(int((p >> s) & 255), int((c.bgr >> s) & 255), 2) << std::hex << p;
+        }
+    }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ void WritePpm(const std::string& path, int w, int h) {
     out << "P6\n" << w << " " << h << "\n255\n";
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const unsigned char px[3] = {static_cast<unsigned char>(x * 7 + y * 3), static_cast<unsigned char>((x * y) % 251),
+            const unsigned char px[3] = {static_cast<unsigned char>(x * 7 + y * 3),
+                                         static_cast<unsigned char>((x * y) % 251),
                                          static_cast<unsigned char>(255 - y * 8)};
             out.write(reinterpret_cast<const char*>(px), 3);
         }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/graphics/canvas.h"
+
 namespace vx {
 namespace {
 
@@ -19,10 +21,10 @@ TEST(DibGraphic, EachFormatStoresWhatItCanOfAColour) {
     const FormatCase cases[] = {
         {ifBlackWhite, 1, 2, 0x909090, 0xFFFFFF},  // nearer white
         {ifBlackWhite, 1, 2, 0x6F6F6F, 0x000000},
-        {ifGray16, 4, 16, 0x123456, 0x333333},      // mean 0x34 = 52 -> level 3 (51)
-        {ifGray256, 8, 256, 0x102030, 0x202020},    // mean 32
-        {ifColor16, 4, 16, 0xF00000, 0xFF0000},     // nearest of the 16 standard colours
-        {ifColor256, 8, 256, 0x3366CC, 0x3366CC},   // on the colour cube
+        {ifGray16, 4, 16, 0x123456, 0x333333},     // mean 0x34 = 52 -> level 3 (51)
+        {ifGray256, 8, 256, 0x102030, 0x202020},   // mean 32
+        {ifColor16, 4, 16, 0xF00000, 0xFF0000},    // nearest of the 16 standard colours
+        {ifColor256, 8, 256, 0x3366CC, 0x3366CC},  // on the colour cube
         {ifTrueColor, 24, 0, 0x123456, 0x123456},
         {ifTrueColor32, 32, 0, 0xAB123456, 0x123456},  // top byte ignored
     };
@@ -34,7 +36,8 @@ TEST(DibGraphic, EachFormatStoresWhatItCanOfAColour) {
         EXPECT_EQ(g.PaletteCount(), c.paletteEntries);
         EXPECT_EQ(g.RowBytes(), (9u * c.bits + 7) / 8);
         EXPECT_EQ(g.RowStride() % 4, 0);
-        for (int x = 0; x < 9; ++x) EXPECT_EQ(g.PixelColor(x, 1), c.paletteEntries ? [&] {
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(g.PixelColor(x, 1), c.paletteEntries ? [&] {
             const auto& e = g.Palette()[0];
             return uint32_t(e.peBlue) | (uint32_t(e.peGreen) << 8) | (uint32_t(e.peRed) << 16);
         }() : 0u);
@@ -131,6 +134,25 @@ TEST(DibGraphic, ConvertAndResizeKeepPixels) {
     EXPECT_EQ(g.PixelIndex(4, 0), 0);
     g.SetSize(0, 7);
     EXPECT_TRUE(g.Empty());
+}
+
+TEST(DibGraphic, GrowingABitmapFillsTheNewAreaWithTheBrush) {
+    TBitmap b;
+    b.SetSize(2, 1);  // a fresh bitmap: 24-bit, white brush
+    EXPECT_EQ(b.ImageFormat(), ifTrueColor);
+    EXPECT_EQ(b.PixelColor(1, 0), 0xFFFFFFu);
+    b.SetPixelColor(0, 0, 0x123456);
+    b.Canvas().Brush.Color = RGB(255, 0, 0);
+    b.SetSize(3, 2);
+    EXPECT_EQ(b.PixelColor(0, 0), 0x123456u);  // kept
+    EXPECT_EQ(b.PixelColor(2, 0), 0xFF0000u);  // new column
+    EXPECT_EQ(b.PixelColor(0, 1), 0xFF0000u);  // new row
+    b.SetWidth(0);
+    EXPECT_TRUE(b.Empty());
+    TDibGraphic plain;  // the container itself leaves new pixels black
+    plain.NewImage(1, 1, ifTrueColor);
+    plain.SetSize(2, 1);
+    EXPECT_EQ(plain.PixelColor(1, 0), 0u);
 }
 
 TEST(DibGraphic, OutOfRangeAccessIsHarmlessAndBadSizesRaise) {

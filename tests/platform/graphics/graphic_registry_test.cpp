@@ -55,9 +55,8 @@ TEST_F(GraphicRegistry, LooksUpByUpperCasedExtension) {
         const char* name;
         bool supported, writable;
     } cases[] = {
-        {"/photos/a.JpG", true, true},   {"b.fak", true, true},         {"c.rle", true, false},
-        {"d.RLE", true, false},          {"e.psd", false, false},      {"f.xyz", false, true},
-        {"/dir.jpg/noext", false, true}, {"g.", false, true},
+        {"/photos/a.JpG", true, true}, {"b.fak", true, true},  {"c.rle", true, false},          {"d.RLE", true, false},
+        {"e.psd", false, false},       {"f.xyz", false, true}, {"/dir.jpg/noext", false, true}, {"g.", false, true},
     };
     AddLoadOnlyExtension(".PSD");  // load-only without a registered class
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 namespace vx {
 namespace {
 
@@ -170,6 +172,40 @@ TEST(DateTime, ReadingTimesAndRoundTrip) {
     EXPECT_DOUBLE_EQ(StrToDateTime(DateTimeToStr(v)), v);
     EXPECT_DOUBLE_EQ(StrToDateTime("14:05"), EncodeTime(14, 5, 0, 0));
     EXPECT_THROW(StrToDateTime("3/7/2005 junk"), EConvertError);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(FormatSettings, TakenFromADesktopLocale) {
+    struct Case {
+        QLocale locale;
+        char decimal, thousands, dateSep;
+        const char* shortDate;
+        const char* longTime;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), ',', '.', '.', "07.03.05", "14:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), '.', ',', '/', "3/7/05", "2:05:09 PM"},
+        {QLocale(QLocale::French, QLocale::France), ',', ' ', '/', "07/03/2005", "14:05:09"},
+    };
+    const TDateTime v = EncodeDateTime(2005, 3, 7, 14, 5, 9, 0);
+    for (const Case& c : cases) {
+        const TFormatSettings fs = FormatSettingsFromLocale(c.locale);
+        const std::string name = c.locale.name().toStdString();
+        EXPECT_EQ(fs.DecimalSeparator, c.decimal) << name;
+        EXPECT_EQ(fs.ThousandSeparator, c.thousands) << name;
+        EXPECT_EQ(fs.DateSeparator, c.dateSep) << name;
+        EXPECT_EQ(DateToStr(v, fs), c.shortDate) << name << " " << fs.ShortDateFormat;
+        EXPECT_EQ(TimeToStr(v, fs), c.longTime) << name << " " << fs.LongTimeFormat;
+        // What the locale writes, it reads back.
+        EXPECT_DOUBLE_EQ(StrToDate(DateToStr(v, fs), fs), DateOf(v)) << name;
+    }
+    const TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatDateTime("dddd, d. mmmm", v, de), "Montag, 7. März");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/file_names.h"
+#include "platform/rtl/stream.h"
+#include "testing/temp_dir.h"
+
 namespace vx {
 namespace {
 
@@ -242,6 +246,64 @@ TEST(TextEncoding, LegacyTextAndCodePoints) {
               3u);
     EXPECT_EQ(Utf8Left("日本語", 2), "日本");
     EXPECT_EQ(Utf8Left("ab", 5), "ab");
+}
+
+}  // namespace
+}  // namespace vx
+
+
+namespace vx {
+namespace {
+
+TEST(SysUtils, StringReplace) {
+    struct Case { const char* text; const char* old; const char* repl; TReplaceFlags flags; const char* out; };
+    const Case cases[] = {
+        {"aaa", "aa", "b", rfReplaceAll, "ba"},                 // from the left, no overlap
+        {"a.b.c", ".", "/", rfNone, "a/b.c"},                   // first only
+        {"a.b.c", ".", "/", rfReplaceAll, "a/b/c"},
+        {"Hello hello", "HELLO", "x", rfReplaceAll | rfIgnoreCase, "x x"},
+        {"Hello hello", "HELLO", "x", rfReplaceAll, "Hello hello"},
+        {"Äpfel äpfel", "äPFEL", "Birne", rfReplaceAll | rfIgnoreCase, "Birne Birne"},
+        {"Äpfel äpfel", "äPFEL", "Birne", rfIgnoreCase, "Birne äpfel"},
+        {"abc", "", "x", rfReplaceAll, "abc"},
+        {"%s%s", "%s", "%d", rfReplaceAll, "%d%d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StringReplace(c.text, c.old, c.repl, c.flags), c.out) << c.text;
+}
+
+TEST(FileNames, PartsOfAPath) {
+    struct Case { const char* path; const char* ext; const char* name; const char* dir; const char* filePath; };
+    const Case cases[] = {
+        {"/a/b.c.JPG", ".JPG", "b.c.JPG", "/a", "/a/"},
+        {"/a.d/b", "", "b", "/a.d", "/a.d/"},
+        {"b.jpg", ".jpg", "b.jpg", "", ""},
+        {"/b.jpg", ".jpg", "b.jpg", "/", "/"},
+        {"/a/.hidden", ".hidden", ".hidden", "/a", "/a/"},
+        {"/a/b.", ".", "b.", "/a", "/a/"},
+        {"/a/", "", "", "/a", "/a/"},
+        {"", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(ExtractFileDir(c.path), c.dir) << c.path;
+        EXPECT_EQ(ExtractFilePath(c.path), c.filePath) << c.path;
+    }
+    EXPECT_EQ(ChangeFileExt("/a.d/b.tif", ".JPG"), "/a.d/b.JPG");
+    EXPECT_EQ(ChangeFileExt("/a.d/b", ".JPG"), "/a.d/b.JPG");
+    EXPECT_EQ(ChangeFileExt("/a/b.jpg", ""), "/a/b");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), "/a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+    testing::TempDir dir;
+    WriteFileAtomic(dir.file("f"), std::vector<uint8_t>{1});
+    EXPECT_TRUE(FileExists(dir.file("f")));
+    EXPECT_FALSE(FileExists(dir.path().string()));  // a folder is no file
+    EXPECT_TRUE(DirectoryExists(dir.path().string()));
+    EXPECT_FALSE(DirectoryExists(dir.file("f")));
+    EXPECT_FALSE(FileExists(dir.file("missing")));
+    EXPECT_FALSE(FileExists(""));
 }
 
 }  // namespace

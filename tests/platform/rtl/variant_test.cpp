@@ -209,9 +209,26 @@ TEST(Variant, EqualityNeverRaisesButOrderDoes) {
     EXPECT_THROW((void)(Variant("abc") < Variant(2)), EVariantTypeCast);
     EXPECT_TRUE(Variant(1) < Variant("2"));
     EXPECT_TRUE(Variant(3) >= Variant(3.0));
+    const Variant nan(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(nan == Variant(5));
+    EXPECT_TRUE(nan < Variant(-1e300));
+    EXPECT_TRUE(nan == nan);
     EXPECT_FALSE(Variant(2).Identical(Variant("2")));
     EXPECT_TRUE(Variant("x").Identical(Variant(std::string("x"))));
     EXPECT_FALSE(Variant(2).Identical(Variant(int64_t{2})));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Variant, PrintsKindAndValueInTestOutput) {
+    EXPECT_EQ(::testing::PrintToString(Variant(2)), "Integer(2)");
+    EXPECT_EQ(::testing::PrintToString(Variant("2")), "String(\"2\")");
+    EXPECT_EQ(::testing::PrintToString(Variant::Null()), "Null");
+    EXPECT_EQ(::testing::PrintToString(Variant(2.5)), "Double(2.5)");
 }
 
 }  // namespace

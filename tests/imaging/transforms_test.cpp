@@ -184,6 +184,16 @@ TEST(ResizeTransform, ResamplesWithTheChosenFilterAndFormat) {
                     TBgrView{want.data(), 60, 20, 70}, ResizeFilterTable[f].Filter, ResizeFilterTable[f].Support);
         for (int y = 0; y < 70; ++y) ASSERT_EQ(0, memcmp(out.ScanLine(y), &want[y * 60], 60)) << f;
     }
+    // Source and destination may be one picture.
+    {
+        TResizeTransform t;
+        t.Interpolate = true, t.Width = 20, t.Height = 70;
+        TDibGraphic apart;
+        t.ApplyOnDest(*src, apart);
+        auto same = Make(50, 40, ifTrueColor, Busy);
+        t.ApplyOnDest(*same, *same);
+        EXPECT_TRUE(SamePixels(*same, apart));
+    }
     // A grey target takes the nearest grey of every resampled colour.
     TResizeTransform grey;
     grey.Interpolate = true, grey.ChangeFormat = true, grey.ImageFormat = ifGray256, grey.Width = 7, grey.Height = 5;

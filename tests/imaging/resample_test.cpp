@@ -267,3 +267,26 @@ TEST(ResampleTest, GoldenHashesPerFilter) {
 
 }  // namespace
 }  // namespace vx
+
+#include "imaging/detail/resample_kernels.h"
+
+namespace vx {
+namespace {
+
+TEST(ResampleTest, ScalarFusedMultiplyAddRoundsOnce) {
+    // 1 + 2^-11 + 2^-24 is halfway between two floats; the tiny addend decides, and a plain double sum
+    // would lose it.
+    const float a = 1.0f + 0x1p-12f, c = 0x1p-60f;
+    EXPECT_EQ(detail::FusedMultiplyAdd(a, a, c), 1.0f + 0x1p-11f + 0x1p-23f);
+    EXPECT_EQ(detail::FusedMultiplyAdd(a, a, -c), 1.0f + 0x1p-11f);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> weight(-0.5f, 1.5f);
+    for (int i = 0; i < 200000; ++i) {
+        const float x = float(rng() & 255), w = weight(rng) * (i % 7 == 0 ? 1e-7f : 1.0f);
+        const float acc = float(int(rng() % 70000) - 2000) * 0.0123f;
+        ASSERT_EQ(detail::FusedMultiplyAdd(x, w, acc), std::fmaf(x, w, acc)) << x << " " << w << " " << acc;
+    }
+}
+
+}  // namespace
+}  // namespace vx

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/detail/parallel_progress.h"
 #include "imaging/resample.h"
 #include "platform/rtl/numeric.h"
-#include "platform/rtl/parallel_for.h"
 
 namespace vx {
 
@@ -55,14 +55,12 @@ void TConvolutionTransform::Convolve(const TDibGraphic& source, TDibGraphic& des
         }
     };
     // Rows 1..H-2, progress with minimum 1 and maximum H-2.
-    const int inner = h - 2;
-    const int batch = std::max(64, inner / 50);
-    for (int b0 = 1; b0 <= inner; b0 += batch) {
-        const int b1 = std::min(inner + 1, b0 + batch);
-        parallel_for(
-            b0, b1, [&](int64_t lo, int64_t hi) { rows(int(lo), int(hi)); }, 8);
-        for (int y = b0; y < b1; ++y) Progress(y, 1, h - 2);
-    }
+    int64_t reported = 0;
+    detail::ParallelWithProgress(
+        h - 2, 8, [&](int64_t lo, int64_t hi) { rows(int(lo) + 1, int(hi) + 1); },
+        [&](int64_t done) {
+            for (; reported < done; ++reported) Progress(reported + 1, 1, h - 2);
+        });
     dest.SwapImage(result);
     ReportPercent(100);
 }

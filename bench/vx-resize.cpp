@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vx-resize: unknown FILTER \"%s\"\n", argv[4]);
         return Usage();
     }
-    if (const char* threads = std::getenv("VX_THREADS")) vx::SetParallelThreads(std::atoi(threads));
+    if (const char* threads = std::getenv("VX_THREADS"); threads && std::atoi(threads) > 0)
+        vx::SetParallelThreads(std::atoi(threads));
     const bool times = std::getenv("VX_RESIZE_TIMES") != nullptr;
 
     try {

@@ -174,13 +174,16 @@ void TFeathering::BuildMask(TVectorGraphicsList& shapes, const TDibGraphic& sour
     const int w = source.Width(), h = source.Height();
     TDibGraphic result;
     result.NewImage(w, h, ifTrueColor);  // black
-    // Painting step i fills each shape grown by Steps - i in grey MulDiv(255, i, Steps); the grown shapes
-    // are nested, so only the ring a step adds beyond the next one is painted: the work is the area plus
-    // a mask per step, not Steps times the area.
+    // Painting step i fills each shape grown by Steps - i in grey MulDiv(255, i, Steps), so a pixel ends up
+    // with the grey of the last step whose shapes hold it: the brightest of its greys over all shapes. A
+    // shape's grown outlines are nested, so each shape paints only the ring a step adds beyond the next
+    // one, keeping the brighter grey: the work is the area plus a mask per step, not Steps times the area.
     auto paint = [&](const TShapeMask& m, uint8_t g) {
         for (int y = 0; y < m.Height(); ++y)
             for (const TShapeMask::Run& run : m.RowRuns(y))
-                std::memset(result.ScanLine(y) + size_t(run.X0) * 3, g, size_t(run.X1 - run.X0) * 3);
+                for (uint8_t *p = result.ScanLine(y) + size_t(run.X0) * 3, *end = p + size_t(run.X1 - run.X0) * 3;
+                     p < end; ++p)
+                    *p = std::max(*p, g);
     };
     for (int n = 0; n < shapes.Count(); ++n) {
         TVectorGraphicsNode* node = shapes[n];

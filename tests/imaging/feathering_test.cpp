@@ -73,11 +73,13 @@ TEST(Feathering, MaskMatchesPaintingEveryStep) {
     TRectangleNode rect(0, TPenStyle::psSolid, 1, TPoint{12, 9}, TPoint{40, 30});
     TRoundRectangleNode round(0, TPenStyle::psSolid, 1, TPoint{10, 8}, TPoint{45, 33});
     round.Radius = 9;
-    for (TVectorGraphicsNode* node :
-         {static_cast<TVectorGraphicsNode*>(&rect), static_cast<TVectorGraphicsNode*>(&round)})
+    TRectangleNode apart(0, TPenStyle::psSolid, 1, TPoint{30, 20}, TPoint{54, 40});
+    // Overlapping shapes: a pixel keeps the brightest grey any shape gives it, as in painting step by step.
+    const std::vector<std::vector<TVectorGraphicsNode*>> lists = {{&rect}, {&round}, {&round, &apart}};
+    for (const auto& nodes : lists)
         for (int steps : {1, 4, 7}) {
             TVectorGraphicsList list;
-            list.Add(node);
+            for (TVectorGraphicsNode* node : nodes) list.Add(node);
             const TDibGraphic source = Solid(56, 42, clWhite);
             TDibGraphic mask;
             TFeathering().BuildMask(list, source, nullptr, mask, steps, false, false);

@@ -228,11 +228,15 @@ TJpegHeader DecodeJpeg(const uint8_t* data, size_t size, TDibGraphic& dest, cons
     };
     try {
         const TJpegHeader h = DecodeJpegRows(data, size, options, allocate, progress);
-        dest.Assign(result);
+        dest.SwapImage(result);  // no copy of the rows
+        dest.Changed();
         return h;
     } catch (const EAbort&) {
         // A cancel keeps what was decoded so far.
-        if (allocated) dest.Assign(result);
+        if (allocated) {
+            dest.SwapImage(result);
+            dest.Changed();
+        }
         throw;
     }
 }

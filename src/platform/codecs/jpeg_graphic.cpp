@@ -20,15 +20,13 @@ void TJpegGraphic::LoadFromStream(TStream& stream) {
     const int64_t remaining = stream.Remaining();
     if (remaining < 0) throw EReadError("Stream read error");
     const std::vector<uint8_t> bytes = stream.ReadBytes(remaining);
-    TDibGraphic decoded;
     TJpegDecodeOptions options = DecodeOptions;
     if (options.Output == TJpegOutput::BGRK || options.Output == TJpegOutput::Indexed) options.Output = TJpegOutput::Auto;
     int last = -1;
     Progress(TProgressStage::psStarting, 0, false, TRect{}, "");
     const TJpegHeader header =
-        DecodeJpeg(bytes, decoded, options, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); });
+        DecodeJpeg(bytes, *this, options, [&](const TJpegProgress& p) { ForwardProgress(*this, p, last); });
     header_ = header;
-    TDibGraphic::Assign(decoded);
     Progress(TProgressStage::psEnding, 100, true, TRect{}, "");
 }
 

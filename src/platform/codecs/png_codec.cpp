@@ -107,7 +107,8 @@ TPngDecodeResult DecodePng(const uint8_t* data, size_t size, TDibGraphic& dest, 
     result.Interlaced = info.interlaced != 0;
     result.Complete = status == VX_PNG_OK;
     result.RowsDecoded = static_cast<int>(info.rows_done);
-    dest.Assign(picture);
+    dest.SwapImage(picture);
+    dest.Changed();
     return result;
 }
 

@@ -7,9 +7,7 @@ void TPngGraphic::LoadFromStream(TStream& stream) {
     const int64_t remaining = stream.Remaining();
     if (remaining < 0) throw EReadError("Stream read error");
     const std::vector<uint8_t> bytes = stream.ReadBytes(remaining);
-    TDibGraphic decoded;
-    lastLoad_ = DecodePng(bytes, decoded);
-    TDibGraphic::Assign(decoded);
+    lastLoad_ = DecodePng(bytes, *this);
 }
 
 void TPngGraphic::SaveToStream(TStream& stream) {

@@ -74,6 +74,32 @@ void TFont::SetPixelHeight(int pixels) { Size = MulDiv(pixels, 72, 96); }
 TCanvas::TCanvas(TDibGraphic& target) : target_(&target) {}
 TCanvas::~TCanvas() = default;
 
+template <typename Fn>
+void TCanvas::PaintWithQt(Fn draw) {
+    TDibGraphic& g = *target_;
+    if (!IsPaletteFormat(g.ImageFormat())) {
+        QImage image = WrapRows(g);
+        QPainter painter(&image);
+        if (clip_) painter.setClipRegion(ToRegion(*clip_));
+        draw(painter);
+        return;
+    }
+    TDibGraphic copy;
+    copy.Assign(g);
+    copy.ConvertTo(ifTrueColor);
+    {
+        QImage image = WrapRows(copy);
+        QPainter painter(&image);
+        if (clip_) painter.setClipRegion(ToRegion(*clip_));
+        draw(painter);
+    }
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+            const uint32_t c = copy.PixelColor(x, y);
+            if (c != g.PixelColor(x, y)) g.SetPixelColor(x, y, c);
+        }
+}
+
 void TCanvas::SetClipMask(const TShapeMask& mask) { clip_ = mask; }
 void TCanvas::ResetClip() { clip_.reset(); }
 
@@ -105,6 +131,13 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 
 void TCanvas::PaintMask(const TShapeMask& mask, TColor color) {
     TDibGraphic& g = *target_;
+    if (IsPaletteFormat(g.ImageFormat())) {
+        const int index = g.NearestPaletteIndex(ColorToPacked(color));
+        for (int y = 0; y < std::min(mask.Height(), g.Height()); ++y)
+            for (const auto& run : mask.RowRuns(y))
+                for (int x = std::max(run.X0, 0); x < std::min(run.X1, g.Width()); ++x) g.SetPixelIndex(x, y, index);
+        return;
+    }
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
     const uint8_t b = uint8_t(GetBValue(color)), gg = uint8_t(GetGValue(color)), r = uint8_t(GetRValue(color));
     for (int y = 0; y < std::min(mask.Height(), g.Height()); ++y) {
@@ -211,13 +244,12 @@ void TCanvas::LineTo(int x, int y) {
         }
         return;
     }
-    QImage image = WrapRows(*target_);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (clip_) painter.setClipRegion(ToRegion(*clip_));
-    QPen pen(ToQColor(Pen.Color), std::max(1, Pen.Width), ToQtPenStyle(Pen.Style), Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    const QPen pen(ToQColor(Pen.Color), std::max(1, Pen.Width), ToQtPenStyle(Pen.Style), Qt::RoundCap, Qt::RoundJoin);
+    PaintWithQt([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(from.X + 0.5, from.Y + 0.5), QPointF(x + 0.5, y + 0.5));
+    });
 }
 
 TPoint TCanvas::TextExtent(const std::string& text) {
@@ -241,12 +273,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (Brush.Style != TBrushStyle::bsClear)
         FillMask(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + fm.horizontalAdvance(s), y + fm.height()}),
                  Brush.Color);
-    QImage image = WrapRows(*target_);
-    QPainter painter(&image);
-    if (clip_) painter.setClipRegion(ToRegion(*clip_));
-    painter.setFont(font);
-    painter.setPen(ToQColor(Font.Color));
-    painter.drawText(QPointF(x, y + fm.ascent()), s);
+    const QColor colour = ToQColor(Font.Color);
+    PaintWithQt([&](QPainter& painter) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(x, y + fm.ascent()), s);
+    });
 }
 
 void TCanvas::BeginPath() {
@@ -311,6 +343,7 @@ void TCanvas::StrokeAndFillPath() {
 
 void TCanvas::CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<uint32_t> key) {
     TDibGraphic& g = *target_;
+    const bool palette = IsPaletteFormat(g.ImageFormat());
     const TShapeMask area =
         Clipped(TShapeMask::Rectangle(Width(), Height(), TRect{x, y, x + picture.Width(), y + picture.Height()}));
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
@@ -331,6 +364,10 @@ void TCanvas::CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<u
                     c = picture.PixelColor(px - x, row - y);
                 }
                 if (key && c == *key) continue;
+                if (palette) {
+                    g.SetPixelColor(px, row, c);
+                    continue;
+                }
                 uint8_t* dp = d + size_t(px) * bpp;
                 dp[0] = uint8_t(c), dp[1] = uint8_t(c >> 8), dp[2] = uint8_t(c >> 16);
             }

@@ -2,6 +2,7 @@
 // TCanvas: drawing on a picture container's 24-bit (or 32-bit) rows. Fills, outlines and clipping go through
 // the shape masks of shape_mask.h, so that they line up to the pixel; lines, text and outlined text paths are
 // drawn by QPainter on a QImage that shares the rows (QImage::Format_BGR888), clipped to the same mask.
+// Palette pictures can be drawn on too: each colour drawn is stored as the nearest palette entry.
 // Nothing here is antialiased except text drawn with TextOut.
 //
 // Fonts: Size is in points and becomes MulDiv(Size, 96, 72) pixels (a 96 dpi screen). "Arial" resolves
@@ -52,6 +53,7 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
+    // The picture drawn on. On a palette picture every drawn colour becomes its nearest palette entry.
     TDibGraphic& Target() { return *target_; }
     int Width() const { return target_->Width(); }
     int Height() const { return target_->Height(); }
@@ -117,6 +119,10 @@ public:
 
 private:
     struct PathState;
+    // Runs a QPainter drawing on the rows (a 24-bit copy for palette pictures, written back through the
+    // pixel writer where it changed).
+    template <typename Fn>
+    void PaintWithQt(Fn draw);
     void CopyFrom(const TDibGraphic& picture, int x, int y, std::optional<uint32_t> key);
     void PaintMask(const TShapeMask& mask, TColor color);
     TShapeMask Clipped(TShapeMask mask) const;

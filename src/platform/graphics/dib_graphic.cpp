@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/numeric.h"
@@ -114,7 +116,24 @@ struct TDibGraphic::NearestCache {
     static size_t Slot(uint32_t rgb) { return ((rgb * 2654435761u) >> 20) & (kSize - 1); }
 };
 
-void TDibGraphic::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
+void TDibGraphic::FreeDeleter::operator()(uint8_t* p) const noexcept {
+    if (mapBase) munmap(mapBase, mapLength);
+    else std::free(p);
+}
+
+std::unique_ptr<uint8_t, TDibGraphic::FreeDeleter> TDibGraphic::AllocateZeroed(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (bytes >= 4 * kHuge) {
+        const size_t length = (bytes + 2 * kHuge - 1) / kHuge * kHuge;
+        void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base != MAP_FAILED) {
+            const uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(uintptr_t(kHuge) - 1);
+            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+            return std::unique_ptr<uint8_t, FreeDeleter>(reinterpret_cast<uint8_t*>(aligned), FreeDeleter{base, length});
+        }
+    }
+    return std::unique_ptr<uint8_t, FreeDeleter>(static_cast<uint8_t*>(std::calloc(bytes, 1)), FreeDeleter{});
+}
 
 TDibGraphic::TDibGraphic() = default;
 TDibGraphic::~TDibGraphic() = default;
@@ -153,7 +172,7 @@ void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TLo
         throw EOutOfResources("Picture too large");
     std::unique_ptr<uint8_t, FreeDeleter> bits;
     if (bytes > 0) {
-        bits.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+        bits = AllocateZeroed(bytes);
         if (!bits) throw EOutOfResources("Out of memory for a " + std::to_string(width) + " x " +
                                          std::to_string(height) + " picture");
     }
@@ -183,7 +202,7 @@ void TDibGraphic::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
     TDibGraphic fresh;
     fresh.NewImage(width, height, format_, IsPaletteFormat(format_) ? &palette_ : nullptr);
-    const int rows = std::min(height, height_);
+    const int rows = std::min(fresh.Height(), height_);
     const size_t bytes = std::min(fresh.RowBytes(), RowBytes());
     for (int y = 0; y < rows; ++y) std::memcpy(fresh.ScanLine(y), ScanLine(y), bytes);
     const int xp = xPelsPerMeter_, yp = yPelsPerMeter_;
@@ -375,8 +394,19 @@ void TDibGraphic::ConvertTo(TImageFormat format, const TLogPalette* palette) {
     Changed();
 }
 
+void TBitmap::SetSize(int width, int height) {
+    const int oldW = Width(), oldH = Height();
+    TDibGraphic::SetSize(width, height);
+    if (Empty() || (width <= oldW && height <= oldH)) return;
+    TCanvas& canvas = Canvas();
+    if (canvas.Brush.Style == TBrushStyle::bsClear) return;
+    const TRect keep{0, 0, std::min(oldW, width), std::min(oldH, height)};
+    TShapeMask fresh = TShapeMask::Full(width, height);
+    fresh.Exclude(TShapeMask::Rectangle(width, height, keep));
+    canvas.FillMask(fresh, canvas.Brush.Color);
+}
+
 TCanvas& TDibGraphic::Canvas() {
-    if (IsPaletteFormat(format_)) ConvertTo(ifTrueColor);
     if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
     return *canvas_;
 }

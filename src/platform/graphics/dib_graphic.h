@@ -81,7 +81,8 @@ public:
     void Clear();
     // Changes the size in place, keeping the format, palette, resolution and the overlapping pixels; new
     // pixels are 0 (index 0 or black). Width or height 0 releases the pixels.
-    void SetSize(int width, int height);
+    // Pixel writes to different rows may run on different threads; 1- and 4-bit pixels of a row share bytes.
+    virtual void SetSize(int width, int height);
     // Converts to another pixel format, palette formats taking the nearest entry of the palette (given or
     // the format's default). No dithering.
     void ConvertTo(TImageFormat format, const TLogPalette* palette = nullptr);
@@ -132,8 +133,8 @@ public:
     void SetTransparentColor(TColor color) { transparentColor_ = color; }
     TColor EffectiveTransparentColor() const;
 
-    // A canvas over the pixels (canvas.h). Asking for it converts a palette picture to ifTrueColor, since
-    // drawing works on 24- and 32-bit rows.
+    // A canvas over the pixels (canvas.h). On palette pictures every drawn colour becomes the nearest
+    // palette entry, as drawing on a palette bitmap does.
     TCanvas& Canvas();
     bool HasCanvas() const { return canvas_ != nullptr; }
 
@@ -148,9 +149,16 @@ public:
     void SwapImage(TDibGraphic& other) noexcept;
 
 private:
+    // Small buffers come from calloc; large ones are mapped zero pages advised as huge pages, so first
+    // writes into a fresh 100-megapixel picture do not fault page by page.
     struct FreeDeleter {
+        FreeDeleter() noexcept : mapBase(nullptr), mapLength(0) {}
+        FreeDeleter(void* base, size_t length) noexcept : mapBase(base), mapLength(length) {}
+        void* mapBase;
+        size_t mapLength;
         void operator()(uint8_t* p) const noexcept;
     };
+    static std::unique_ptr<uint8_t, FreeDeleter> AllocateZeroed(size_t bytes);
     void CopyImageFrom(const TDibGraphic& source);
     void ResetNearestCache() const;
 
@@ -169,10 +177,14 @@ private:
 };
 
 // A bitmap with a canvas: the container under the class name the drawing code uses. New bitmaps are
-// 24-bit.
+// 24-bit. Growing a bitmap fills the new area with its canvas's brush colour (white unless changed), as
+// the drawing code expects of a bitmap.
 class TBitmap : public TDibGraphic {
 public:
     std::string ClassName() const override { return "TBitmap"; }
+    void SetSize(int width, int height) override;
+    void SetWidth(int width) { SetSize(width, Height()); }
+    void SetHeight(int height) { SetSize(Width(), height); }
 };
 
 }  // namespace vx

@@ -16,6 +16,7 @@ bool GradientFill(TCanvas& canvas, const std::vector<TTriVertex>& vertices, cons
     const TShapeMask clip = canvas.ClipMask();
     const bool horizontal = mode == TGradientFillMode::GRADIENT_FILL_RECT_H;
     const int bpp = g.ImageFormat() == ifTrueColor32 ? 4 : 3;
+    const bool palette = IsPaletteFormat(g.ImageFormat());
     for (const auto& gr : rects) {
         TTriVertex u = vertices[gr.UpperLeft], l = vertices[gr.LowerRight];
         // The colours follow their corners along the gradient's axis.
@@ -34,10 +35,14 @@ bool GradientFill(TCanvas& canvas, const std::vector<TTriVertex>& vertices, cons
             for (const auto& run : area.RowRuns(y)) {
                 for (int x = run.X0; x < run.X1; ++x) {
                     const int64_t k = horizontal ? x - left : y - top;
+                    const uint8_t b = channel(u.Blue, l.Blue, k), gg = channel(u.Green, l.Green, k),
+                                  r = channel(u.Red, l.Red, k);
+                    if (palette) {
+                        g.SetPixelColor(x, y, uint32_t(b) | (uint32_t(gg) << 8) | (uint32_t(r) << 16));
+                        continue;
+                    }
                     uint8_t* p = row + size_t(x) * bpp;
-                    p[0] = channel(u.Blue, l.Blue, k);
-                    p[1] = channel(u.Green, l.Green, k);
-                    p[2] = channel(u.Red, l.Red, k);
+                    p[0] = b, p[1] = gg, p[2] = r;
                 }
             }
         }

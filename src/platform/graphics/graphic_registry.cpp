@@ -126,7 +126,7 @@ std::string GraphicFileMask() {
     std::string mask;
     for (const auto& f : GraphicFormats()) {
         if (!mask.empty()) mask += ';';
-        mask += "*." + Lower(f.Extension);
+        mask.append("*.").append(Lower(f.Extension));
     }
     return mask;
 }
@@ -142,7 +142,11 @@ std::vector<std::string> GraphicExtensionList() {
 
 std::string GraphicFilter(const std::string& allCaption) {
     const auto formats = GraphicFormats();
-    auto patterns = [](const std::string& ext) { return "*." + Lower(ext) + " *." + ext; };
+    auto patterns = [](const std::string& ext) {
+        std::string p("*.");
+        p.append(Lower(ext)).append(" *.").append(ext);
+        return p;
+    };
     std::string all;
     std::vector<std::pair<std::string, std::string>> groups;  // description, patterns
     for (const auto& f : formats) {
@@ -150,10 +154,11 @@ std::string GraphicFilter(const std::string& allCaption) {
         all += patterns(f.Extension);
         auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == f.Description; });
         if (it == groups.end()) groups.emplace_back(f.Description, patterns(f.Extension));
-        else it->second += " " + patterns(f.Extension);
+        else it->second.append(" ").append(patterns(f.Extension));
     }
-    std::string filter = allCaption + " (" + all + ")";
-    for (const auto& [description, pats] : groups) filter += ";;" + description + " (" + pats + ")";
+    std::string filter = allCaption;
+    filter.append(" (").append(all).append(")");
+    for (const auto& [description, pats] : groups) filter.append(";;").append(description).append(" (").append(pats).append(")");
     return filter;
 }
 

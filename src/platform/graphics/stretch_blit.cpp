@@ -111,21 +111,39 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
     const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
     const auto wx = AreaWeights(sw, dw);
     const auto wy = AreaWeights(sh, dh);
+    // The horizontal weights in one array, column i's entries from first[i] to first[i + 1].
+    std::vector<Contribution> flat;
+    std::vector<size_t> first{0};
+    for (const auto& column : wx) {
+        flat.insert(flat.end(), column.begin(), column.end());
+        first.push_back(flat.size());
+    }
     const uint64_t total = uint64_t(sw) * uint64_t(sh);
     const int cols = dx1 - dx0;
+    const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
+                        s.Bottom <= src.Height();
     parallel_for(dy0, dy1, [&](int64_t lo, int64_t hi) {
-        std::vector<uint8_t> line(size_t(sw) * 3);
+        std::vector<uint8_t> line(direct ? 0 : size_t(sw) * 3);
         std::vector<uint32_t> hsum(size_t(cols) * 3);  // one source row filtered horizontally
         std::vector<uint64_t> acc(size_t(cols) * 3);
         for (int y = static_cast<int>(lo); y < hi; ++y) {
             std::fill(acc.begin(), acc.end(), 0);
             for (const Contribution& cy : wy[size_t(y - d.Top)]) {
-                ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
+                // 24-bit rows inside the source are read in place; anything else through a B,G,R copy.
+                const uint8_t* px = nullptr;
+                if (direct) {
+                    px = src.ScanLine(s.Top + cy.Source) + size_t(s.Left) * 3;
+                } else {
+                    ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
+                    px = line.data();
+                }
                 for (int x = dx0; x < dx1; ++x) {
                     uint32_t b = 0, g = 0, r = 0;
-                    for (const Contribution& cx : wx[size_t(x - d.Left)]) {
-                        const uint8_t* p = &line[size_t(cx.Source) * 3];
-                        b += p[0] * cx.Weight, g += p[1] * cx.Weight, r += p[2] * cx.Weight;
+                    const Contribution* c = flat.data() + first[size_t(x - d.Left)];
+                    const Contribution* end = flat.data() + first[size_t(x - d.Left) + 1];
+                    for (; c != end; ++c) {
+                        const uint8_t* p = px + size_t(c->Source) * 3;
+                        b += p[0] * c->Weight, g += p[1] * c->Weight, r += p[2] * c->Weight;
                     }
                     uint32_t* h = &hsum[size_t(x - dx0) * 3];
                     h[0] = b, h[1] = g, h[2] = r;

@@ -184,6 +184,35 @@ TEST(Canvas, TextAndOutlinedTextStayInsideTheirExtent) {
     EXPECT_EQ(other, 0);  // stroked paths are not antialiased
 }
 
+TEST(Canvas, PalettePicturesTakeTheNearestEntryOfWhatIsDrawn) {
+    TBitmap picture;
+    picture.NewImage(6, 2, ifColor16);
+    TBitmap bw;
+    bw.NewImage(6, 2, ifBlackWhite);
+    for (int x = 0; x < 6; ++x) {
+        picture.SetPixelColor(x, 0, x < 3 ? 0x303030 : 0xE0E0E0);  // becomes black / white in 16 colours
+        picture.SetPixelColor(x, 1, 0xFF0000);
+    }
+    TCanvas& c = bw.Canvas();
+    c.Draw(0, 0, picture);
+    EXPECT_EQ(bw.ImageFormat(), ifBlackWhite);
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(bw.PixelIndex(x, 0), x < 3 ? 0 : 1);
+        EXPECT_EQ(bw.PixelIndex(x, 1), 0);  // pure red is nearer black than white
+    }
+    TCanvas& pc = picture.Canvas();
+    pc.Brush.Color = RGB(0, 0, 120);  // nearest of the standard 16: navy (index 4)
+    pc.Pen.Style = TPenStyle::psClear;
+    pc.Rectangle(0, 0, 2, 2);
+    pc.Pen = TPen{clWhite, 3, TPenStyle::psSolid};
+    pc.MoveTo(5, 0);
+    pc.LineTo(5, 2);
+    EXPECT_EQ(picture.ImageFormat(), ifColor16);
+    EXPECT_EQ(picture.PixelIndex(1, 1), 4);
+    EXPECT_EQ(picture.PixelIndex(5, 0), 15);
+    EXPECT_EQ(picture.PixelIndex(2, 1), 9);  // untouched red
+}
+
 TEST(GradientFill, SixteenBitChannelsInterpolatedPerColumnAndRow) {
     Sheet s(6, 4);
     TCanvas& c = *s.canvas;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/canvas.h"
+
 #include <cstring>
 
 namespace vx {
@@ -131,6 +133,25 @@ TEST(DibGraphic, ConvertAndResizeKeepPixels) {
     EXPECT_EQ(g.PixelIndex(4, 0), 0);
     g.SetSize(0, 7);
     EXPECT_TRUE(g.Empty());
+}
+
+TEST(DibGraphic, GrowingABitmapFillsTheNewAreaWithTheBrush) {
+    TBitmap b;
+    b.SetSize(2, 1);  // a fresh bitmap: 24-bit, white brush
+    EXPECT_EQ(b.ImageFormat(), ifTrueColor);
+    EXPECT_EQ(b.PixelColor(1, 0), 0xFFFFFFu);
+    b.SetPixelColor(0, 0, 0x123456);
+    b.Canvas().Brush.Color = RGB(255, 0, 0);
+    b.SetSize(3, 2);
+    EXPECT_EQ(b.PixelColor(0, 0), 0x123456u);  // kept
+    EXPECT_EQ(b.PixelColor(2, 0), 0xFF0000u);  // new column
+    EXPECT_EQ(b.PixelColor(0, 1), 0xFF0000u);  // new row
+    b.SetWidth(0);
+    EXPECT_TRUE(b.Empty());
+    TDibGraphic plain;  // the container itself leaves new pixels black
+    plain.NewImage(1, 1, ifTrueColor);
+    plain.SetSize(2, 1);
+    EXPECT_EQ(plain.PixelColor(1, 0), 0u);
 }
 
 TEST(DibGraphic, OutOfRangeAccessIsHarmlessAndBadSizesRaise) {

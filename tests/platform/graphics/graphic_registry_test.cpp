@@ -1,0 +1,86 @@
+// The picture-format registry: order, case-insensitive lookup, masks, filters, load-only formats, sniffing.
+#include "platform/graphics/graphic_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+class TFakeGraphic : public TDibGraphic {
+public:
+    std::string ClassName() const override { return "TFakeGraphic"; }
+    void LoadFromStream(TStream& s) override {
+        uint8_t w = 0;
+        s.ReadBuffer(&w, 1);
+        s.ReadBuffer(&w, 1);
+        NewImage(w, 1, ifTrueColor);
+    }
+    static bool Sniff(TStream& s) {
+        uint8_t m = 0;
+        return s.Read(&m, 1) == 1 && m == 'F';
+    }
+};
+
+class GraphicRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGraphicRegistry();
+        RegisterGraphicFormat("*.jpg", "JPEG Image File", NewGraphic<TDibGraphic>);
+        RegisterGraphicFormat(".jpeg", "JPEG Image File", NewGraphic<TDibGraphic>);
+        RegisterGraphicFormat("fak", "Fake file", NewGraphic<TFakeGraphic>, false, TFakeGraphic::Sniff);
+        RegisterGraphicFormat("RLE", "Run-length bitmap", NewGraphic<TDibGraphic>, true);
+    }
+    void TearDown() override { ResetGraphicRegistry(); }
+};
+
+TEST_F(GraphicRegistry, KeepsOrderAndIgnoresSecondRegistrations) {
+    EXPECT_FALSE(RegisterGraphicFormat("JPG", "Other", NewGraphic<TFakeGraphic>));
+    const auto formats = GraphicFormats();
+    ASSERT_EQ(formats.size(), 4u);
+    EXPECT_EQ(formats[0].Extension, "JPG");
+    EXPECT_EQ(formats[1].Extension, "JPEG");
+    EXPECT_EQ(formats[0].Description, "JPEG Image File");
+    EXPECT_EQ(GraphicFileMask(), "*.jpg;*.jpeg;*.fak;*.rle");
+    EXPECT_EQ(GraphicExtensionList(), (std::vector<std::string>{".JPG", ".JPEG", ".FAK", ".RLE"}));
+    EXPECT_EQ(GraphicFilter(),
+              "All pictures (*.jpg *.JPG *.jpeg *.JPEG *.fak *.FAK *.rle *.RLE);;"
+              "JPEG Image File (*.jpg *.JPG *.jpeg *.JPEG);;Fake file (*.fak *.FAK);;"
+              "Run-length bitmap (*.rle *.RLE)");
+    UnregisterGraphicFormat("jpeg");
+    EXPECT_FALSE(IsGraphicFormatRegistered("*.JPEG"));
+}
+
+TEST_F(GraphicRegistry, LooksUpByUpperCasedExtension) {
+    const struct {
+        const char* name;
+        bool supported, writable;
+    } cases[] = {
+        {"/photos/a.JpG", true, true},   {"b.fak", true, true},         {"c.rle", true, false},
+        {"d.RLE", true, false},          {"e.psd", false, false},      {"f.xyz", false, true},
+        {"/dir.jpg/noext", false, true}, {"g.", false, true},
+    };
+    AddLoadOnlyExtension(".PSD");  // load-only without a registered class
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSupportedImageFile(c.name), c.supported);
+        EXPECT_EQ(IsWritableImageFormat(c.name), c.writable);
+    }
+    auto g = CreateGraphicForFile("x.FAK");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->ClassName(), "TFakeGraphic");
+    EXPECT_EQ(CreateGraphicForFile("x.none"), nullptr);
+}
+
+TEST_F(GraphicRegistry, PlainContainerLoadsWhatASnifferRecognises) {
+    TMemoryStream s(std::vector<uint8_t>{'F', 7});
+    TDibGraphic g;
+    g.LoadFromStream(s);
+    EXPECT_EQ(g.Width(), 7);
+    TMemoryStream unknown(std::vector<uint8_t>{'Q', 7});
+    EXPECT_THROW(g.LoadFromStream(unknown), EEnvisionError);
+    EXPECT_EQ(unknown.Position(), 0);
+    EXPECT_EQ(g.Width(), 7);
+}
+
+}  // namespace
+}  // namespace vx

@@ -307,60 +307,52 @@ void AddMonths(int& y, int& m, int months) {
 }
 }  // namespace
 
-void TMonthlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+void TSubScheduleObject::EachMonth(TPeriod* window, TXOMClass* target, TDateTime start, int step,
+                                   const std::function<int(int, int)>& dayOf) const {
     if (!window || !target) return;
     const int span = MonthSpan(start, window->ToMoment);
     int y0, m0, d0;
     DateParts(start, y0, m0, d0);
-    for (int c = 0; c <= span; c += Step(Interval)) {
+    for (int c = 0; c <= span; c += Step(step)) {
         int y = y0, m = m0;
         AddMonths(y, m, c);
         if (y > 9999) return;
-        if (DayNumber >= 1 && DayNumber <= DaysInAMonth(y, m))
-            if (!Emit(window, target, EncodeDate(y, m, DayNumber), start)) return;
-    }
-}
-
-void TMonthlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
-    if (!window || !target) return;
-    const int span = MonthSpan(start, window->ToMoment);
-    int y0, m0, d0;
-    DateParts(start, y0, m0, d0);
-    for (int c = 0; c <= span; c += Step(Interval)) {
-        int y = y0, m = m0;
-        AddMonths(y, m, c);
-        if (y > 9999) return;
-        int day = NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1));
-        if (day <= DaysInAMonth(y, m))
+        int day = dayOf(y, m);
+        if (day >= 1 && day <= DaysInAMonth(y, m))
             if (!Emit(window, target, EncodeDate(y, m, day), start)) return;
     }
 }
 
-void TYearlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+void TSubScheduleObject::EachYear(TPeriod* window, TXOMClass* target, TDateTime start, int month,
+                                  const std::function<int(int, int)>& dayOf) const {
     if (!window || !target) return;
     const int span = YearSpan(start, window->ToMoment);
     int y0, m0, d0;
     DateParts(start, y0, m0, d0);
-    const int month = Month + 1;
     for (int c = 0; c <= span && y0 + c <= 9999; ++c) {
         int y = y0 + c;
-        if (DayNumber >= 1 && DayNumber <= DaysInAMonth(y, month))
-            if (!Emit(window, target, EncodeDate(y, month, DayNumber), start)) return;
+        int day = dayOf(y, month);
+        if (day >= 1 && day <= DaysInAMonth(y, month))
+            if (!Emit(window, target, EncodeDate(y, month, day), start)) return;
     }
 }
 
+void TMonthlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachMonth(window, target, start, Interval, [this](int, int) { return DayNumber; });
+}
+
+void TMonthlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachMonth(window, target, start, Interval,
+              [this](int y, int m) { return NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1)); });
+}
+
+void TYearlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachYear(window, target, start, Month + 1, [this](int, int) { return DayNumber; });
+}
+
 void TYearlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
-    if (!window || !target) return;
-    const int span = YearSpan(start, window->ToMoment);
-    int y0, m0, d0;
-    DateParts(start, y0, m0, d0);
-    const int month = Month + 1;
-    for (int c = 0; c <= span && y0 + c <= 9999; ++c) {
-        int y = y0 + c;
-        int day = NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, month, 1));
-        if (day <= DaysInAMonth(y, month))
-            if (!Emit(window, target, EncodeDate(y, month, day), start)) return;
-    }
+    EachYear(window, target, start, Month + 1,
+             [this](int y, int m) { return NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1)); });
 }
 
 }  // namespace vx

@@ -116,6 +116,16 @@ TEST_F(GenerateTest, DayThirtyOneOnlyInLongMonthsAndLastFridays) {
     EXPECT_EQ(s->MonthDaySched->NthWeekdayOfMonth(9, wdMo, EncodeDate(2023, 3, 10)), 1);
 }
 
+TEST_F(GenerateTest, YearlyOnFebruaryTwentyNinthOnlyInLeapYears) {
+    s->ScheduleType = stYearlyInterval;
+    s->YearIntSched->Month = moFeb;
+    s->YearIntSched->DayNumber = 29;
+    Run(EncodeDate(2023, 1, 1), EncodeDate(2028, 12, 31));
+    ASSERT_EQ(target->Count(), 2);
+    EXPECT_EQ(static_cast<TPeriod*>(target->GetItem(0))->FromMoment, EncodeDate(2024, 2, 29) + EncodeTime(10, 0, 0, 0));
+    EXPECT_EQ(static_cast<TPeriod*>(target->GetItem(1))->FromMoment, EncodeDate(2028, 2, 29) + EncodeTime(10, 0, 0, 0));
+}
+
 TEST_F(GenerateTest, MaximizedStopsAndAnIntervalBelowOneStillEnds) {
     s->ScheduleType = stDaily;
     s->DaySched->Interval = 0;

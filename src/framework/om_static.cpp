@@ -28,17 +28,24 @@ void TTriggers::FireAll(void* param) {
 const TClassInfo& TDebugLine::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TDebugLine>("TDebugLine", &TOMObject::StaticClass())
-            .Int<uint32_t>("Tick", [](const TDebugLine& d) { return d.Tick; }, [](TDebugLine& d, uint32_t v) { d.Tick = v; })
-            .Int("Nesting", [](const TDebugLine& d) { return d.Nesting; }, [](TDebugLine& d, int v) { d.Nesting = v; })
-            .Str("UnitName", [](const TDebugLine& d) { return d.UnitName; },
-                 [](TDebugLine& d, const std::string& v) { d.UnitName = v; })
-            .Str("ClssName", [](const TDebugLine& d) { return d.ClssName; },
-                 [](TDebugLine& d, const std::string& v) { d.ClssName = v; })
-            .Str("MethdName", [](const TDebugLine& d) { return d.MethdName; },
-                 [](TDebugLine& d, const std::string& v) { d.MethdName = v; })
-            .Str("Comment", [](const TDebugLine& d) { return d.Comment; },
-                 [](TDebugLine& d, const std::string& v) { d.Comment = v; })
-            .Bool("IsError", [](const TDebugLine& d) { return d.IsError; }, [](TDebugLine& d, bool v) { d.IsError = v; })
+            .Int<uint32_t>(
+                "Tick", [](const TDebugLine& d) { return d.Tick; }, [](TDebugLine& d, uint32_t v) { d.Tick = v; })
+            .Int(
+                "Nesting", [](const TDebugLine& d) { return d.Nesting; }, [](TDebugLine& d, int v) { d.Nesting = v; })
+            .Str(
+                "UnitName", [](const TDebugLine& d) { return d.UnitName; },
+                [](TDebugLine& d, const std::string& v) { d.UnitName = v; })
+            .Str(
+                "ClssName", [](const TDebugLine& d) { return d.ClssName; },
+                [](TDebugLine& d, const std::string& v) { d.ClssName = v; })
+            .Str(
+                "MethdName", [](const TDebugLine& d) { return d.MethdName; },
+                [](TDebugLine& d, const std::string& v) { d.MethdName = v; })
+            .Str(
+                "Comment", [](const TDebugLine& d) { return d.Comment; },
+                [](TDebugLine& d, const std::string& v) { d.Comment = v; })
+            .Bool(
+                "IsError", [](const TDebugLine& d) { return d.IsError; }, [](TDebugLine& d, bool v) { d.IsError = v; })
             .Register();
     return info;
 }

@@ -11,7 +11,8 @@ namespace {
 TEST(OMObject, NewObjectIdentityStateAndClock) {
     Owned<TPersons> persons(Construct<TPersons>("P", 0, nullptr));
     TPerson* p = persons->AddObject();
-    EXPECT_TRUE(std::regex_match(p->GUID(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})")))
+    EXPECT_TRUE(
+        std::regex_match(p->GUID(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})")))
         << p->GUID();
     EXPECT_EQ(p->OldGUID(), p->GUID());
     EXPECT_EQ(p->State(), omInserted);
@@ -126,7 +127,6 @@ TEST(OMService, RecursiveCollectEndsOnACycle) {
 
 }  // namespace
 }  // namespace vx::testing
-
 
 namespace vx::testing {
 namespace {

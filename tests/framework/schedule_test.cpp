@@ -1,6 +1,7 @@
+#include "framework/schedule.h"
+
 #include <gtest/gtest.h>
 
-#include "framework/schedule.h"
 #include "om_fixture.h"
 
 namespace vx::testing {
@@ -18,10 +19,10 @@ public:
 };
 
 const TClassInfo& TPlannedItem::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TPlannedItem>("TPlannedItem", &TXOMObject::StaticClass())
-            .Obj<TSchedule>("Schedule", [](const TPlannedItem& i) { return i.Schedule; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TPlannedItem>("TPlannedItem", &TXOMObject::StaticClass())
+                                        .Obj<TSchedule>(
+                                            "Schedule", [](const TPlannedItem& i) { return i.Schedule; }, nullptr, true)
+                                        .Register();
     return info;
 }
 
@@ -37,10 +38,10 @@ public:
 };
 
 const TClassInfo& TPlannedModel::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TPlannedModel>("TPlannedModel", &TXOMModel::StaticClass())
-            .Obj<TXOMClass>("Items", [](const TPlannedModel& m) { return m.Items; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TPlannedModel>("TPlannedModel", &TXOMModel::StaticClass())
+                                        .Obj<TXOMClass>(
+                                            "Items", [](const TPlannedModel& m) { return m.Items; }, nullptr, true)
+                                        .Register();
     return info;
 }
 

@@ -116,13 +116,22 @@ TEST(ModelFile, MissingDamagedAndLyingFilesChangeNothing) {
     TMemoryStream good;
     full->SaveModelToStream(good, false);
     std::vector<std::vector<uint8_t>> bad;
-    bad.push_back({});                                                                   // empty
+    bad.push_back({});                                                                       // empty
     bad.emplace_back(good.Bytes().begin(), good.Bytes().begin() + good.Bytes().size() / 2);  // truncated
     std::vector<uint8_t> lying = good.Bytes();
     lying[4] = 0xFF;  // the class name claims 255 bytes
     bad.push_back(lying);
     std::vector<uint8_t> bomb = DeflateFastest(std::vector<uint8_t>(1 << 20, 0));
     bad.push_back(bomb);  // inflates fine but is no component stream
+    // A plain file that is damaged reports the plain reader's error, not the inflater's.
+    WriteFileAtomic(dir.file("bad.model"), bad[1]);
+    try {
+        m->LoadModelFromFile(dir.file("bad.model"), false);
+        ADD_FAILURE();
+    } catch (const EZlibError&) {
+        ADD_FAILURE() << "the second attempt's error was reported";
+    } catch (const EReadError&) {
+    }
     for (size_t i = 0; i < bad.size(); ++i) {
         WriteFileAtomic(dir.file("bad.model"), bad[i]);
         m->SetModified(true);
@@ -150,7 +159,8 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndLeavesModifiedSet) {
 
     if (geteuid() != 0) {  // permissions do not bind root
         m->SetName("");
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         m->SaveModelToFile(file, false);
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
         EXPECT_TRUE(m->Modified());

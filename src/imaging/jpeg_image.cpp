@@ -8,6 +8,7 @@
 #include "imaging/jpeg_progress.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic_registry.h"
 
 namespace vx {
 
@@ -43,6 +44,12 @@ int ScreenBitsPerPixel() {
 
 void InitJpegImage() {
     gDefaultPaletteDecoding = ScreenBitsPerPixel() <= 8;
+    for (const char* extension : {"jpeg", "jpg"})
+        RegisterPictureClass(extension, "JPEG Image File", NewPicture<TJPEGImage>);
+}
+
+void DoneJpegImage() {
+    for (const char* extension : {"jpeg", "jpg"}) UnregisterPictureClass(extension);
 }
 
 bool DefaultPaletteDecoding() {

@@ -138,8 +138,9 @@ void TJPEGImage::EnsureEncoded() {
 }
 
 void TJPEGImage::EncodeBitmap() {
-    // Data shared with other pictures stays untouched.
-    if (data_->Data) NewData();
+    // Data shared with other pictures stays untouched, even while it is empty: pictures assigned from a
+    // bitmap-only one share its empty data, and their bitmaps may differ by the time one of them encodes.
+    if (data_->Data || data_.use_count() > 1) NewData();
     data_->Data = std::make_unique<TMemoryStream>();
     if (!bitmap_ || bitmap_->Width() == 0 || bitmap_->Height() == 0) return;
     data_->Width = bitmap_->Width();

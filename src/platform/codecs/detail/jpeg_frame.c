@@ -299,6 +299,55 @@ typedef struct vx_cctx {
     vx_jpeg_buffer* out;
 } vx_cctx;
 
+/* Destination over a growing malloc'd buffer. libjpeg's own memory destination frees its first buffer when it
+   grows and tells the caller the new one only at the end, so an error midway left the caller a freed pointer.
+   Here the caller's vx_jpeg_buffer holds the live buffer at all times. */
+typedef struct vx_buffer_dest {
+    struct jpeg_destination_mgr pub;
+    vx_jpeg_buffer* out;
+    size_t capacity;
+} vx_buffer_dest;
+
+static void grow_buffer(j_compress_ptr cinfo, vx_buffer_dest* dest, size_t used) {
+    size_t capacity = dest->capacity ? dest->capacity * 2 : 65536;
+    unsigned char* data;
+    if (capacity < dest->capacity) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    data = (unsigned char*)realloc(dest->out->data, capacity);
+    if (!data) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    dest->out->data = data;
+    dest->capacity = capacity;
+    dest->pub.next_output_byte = data + used;
+    dest->pub.free_in_buffer = capacity - used;
+}
+
+static void buffer_init(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    dest->out->size = 0;
+    grow_buffer(cinfo, dest, 0);
+}
+
+static boolean buffer_empty(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    grow_buffer(cinfo, dest, dest->capacity);
+    return TRUE;
+}
+
+static void buffer_term(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    dest->out->size = (unsigned long)(dest->capacity - dest->pub.free_in_buffer);
+}
+
+static void buffer_dest(j_compress_ptr cinfo, vx_jpeg_buffer* out) {
+    vx_buffer_dest* dest =
+        (vx_buffer_dest*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT, sizeof(vx_buffer_dest));
+    memset(dest, 0, sizeof *dest);
+    dest->pub.init_destination = buffer_init;
+    dest->pub.empty_output_buffer = buffer_empty;
+    dest->pub.term_destination = buffer_term;
+    dest->out = out;
+    cinfo->dest = &dest->pub;
+}
+
 static void encode_worker(vx_cctx* c) {
     j_compress_ptr e = &c->cinfo;
     const vx_jpeg_encode_params* p = c->params;
@@ -309,7 +358,7 @@ static void encode_worker(vx_cctx* c) {
     c->progress.err = &c->err;
     c->progress.decoding = 0;
     e->progress = &c->progress.pub;
-    jpeg_mem_dest(e, &c->out->data, &c->out->size);
+    buffer_dest(e, c->out);
     e->image_width = (JDIMENSION)p->width;
     e->image_height = (JDIMENSION)p->height;
     e->input_components = p->input == VX_JIN_GRAY ? 1 : 3;

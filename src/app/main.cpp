@@ -2,12 +2,14 @@
 #include <QMainWindow>
 
 #include "framework/ui/framework_units.h"
+#include "imaging/jpeg_image.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
     vx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
     vx::InitFrameworkUnits();
+    vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
     int rc;
     {
         QMainWindow window;

@@ -8,6 +8,7 @@
 #include "imaging/jpeg_progress.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic_registry.h"
 
 namespace vx {
 
@@ -43,6 +44,12 @@ int ScreenBitsPerPixel() {
 
 void InitJpegImage() {
     gDefaultPaletteDecoding = ScreenBitsPerPixel() <= 8;
+    for (const char* extension : {"jpeg", "jpg"})
+        RegisterPictureClass(extension, "JPEG Image File", NewPicture<TJPEGImage>);
+}
+
+void DoneJpegImage() {
+    for (const char* extension : {"jpeg", "jpg"}) UnregisterPictureClass(extension);
 }
 
 bool DefaultPaletteDecoding() {
@@ -131,8 +138,9 @@ void TJPEGImage::EnsureEncoded() {
 }
 
 void TJPEGImage::EncodeBitmap() {
-    // Data shared with other pictures stays untouched.
-    if (data_->Data) NewData();
+    // Data shared with other pictures stays untouched, even while it is empty: pictures assigned from a
+    // bitmap-only one share its empty data, and their bitmaps may differ by the time one of them encodes.
+    if (data_->Data || data_.use_count() > 1) NewData();
     data_->Data = std::make_unique<TMemoryStream>();
     if (!bitmap_ || bitmap_->Width() == 0 || bitmap_->Height() == 0) return;
     data_->Width = bitmap_->Width();

@@ -106,8 +106,12 @@ private:
 // Bits per pixel times colour planes of the screen (24 when there is no screen to ask).
 int ScreenBitsPerPixel();
 
-// Unit start-up: the PaletteDecoding default from the screen (on when it has at most 8 bits per pixel).
+// Unit start-up: the PaletteDecoding default from the screen (on when it has at most 8 bits per pixel), and
+// TJPEGImage registered as the picture class of "jpeg" and "jpg" ("JPEG Image File"). Run it after the
+// built-in formats are registered, so that the entries keep their place and container class.
 void InitJpegImage();
+// Unit shutdown: the registration is taken back.
+void DoneJpegImage();
 bool DefaultPaletteDecoding();
 
 }  // namespace vx

@@ -19,7 +19,7 @@ struct Context {
 };
 
 // Called from inside libjpeg: nothing may unwind from here.
-extern "C" int LosslessProgressTrampoline(void* ctx, const vx_jx_pass* pass) {
+extern "C" int LosslessProgressTrampoline(void* ctx, const vx_jpeg_progress* pass) {
     auto* c = static_cast<Context*>(ctx);
     try {
         TJpegProgress p;
@@ -48,19 +48,25 @@ int LosslessOperationCode(TLosslessOperation operation) {
 std::vector<uint8_t> LosslessTransformJpeg(const uint8_t* data, size_t size, TLosslessOperation operation,
                                            const TJpegProgressFn& progress) {
     if (operation < loFlipHorizontal || operation > loRotate270) throw EJPEG("Unknown lossless transformation");
-    vx_jx_limits limits{};
+    vx_jpeg_limits limits{};
     limits.max_pixels = MaxPicturePixels();
     limits.max_scans = 1000;
     // Source and output coefficients: two copies of up to 3 x 2 bytes per pixel (4:4:4), and some room.
-    limits.max_memory = std::max<unsigned long long>(limits.max_pixels * 16, 64ull << 20);
+    limits.max_memory = std::max<uint64_t>(limits.max_pixels * 16, uint64_t{64} << 20);
     Context context{&progress, nullptr};
-    vx_jx_buffer out{nullptr, 0};
-    const int status = vx_jx_lossless(data, size, static_cast<int>(operation), &limits,
-                                      progress ? LosslessProgressTrampoline : nullptr, &context, &out);
+    vx_jpeg_callbacks callbacks{};
+    callbacks.ctx = &context;
+    if (progress) callbacks.progress = LosslessProgressTrampoline;
+    vx_jpeg_buffer out{nullptr, 0};
+    vx_jpeg_error error{};
+    const int status =
+        vx_jx_lossless(data, size, static_cast<int>(operation), &limits, &callbacks, &out, &error);
     std::unique_ptr<unsigned char, decltype(&std::free)> owned(out.data, &std::free);
-    if (status == VX_JX_CANCELLED && context.error) std::rethrow_exception(context.error);
-    if (status == VX_JX_NOTHING_LEFT) RaiseNothingLeft();
-    if (status != VX_JX_OK) RaiseJpegError(status);
+    if (status == VX_JPEG_CALLBACK_ABORT && context.error) std::rethrow_exception(context.error);
+    if (status != VX_JPEG_OK) {
+        if (error.code == VX_JXFORM_NOTHING_LEFT) RaiseNothingLeft();
+        RaiseJpegError(error.code);
+    }
     return std::vector<uint8_t>(out.data, out.data + out.size);
 }
 

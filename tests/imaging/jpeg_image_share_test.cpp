@@ -116,6 +116,21 @@ TEST(JpegImageShare, BitmapOnlyPictureEncodesWhenSaved) {
     EXPECT_TRUE(Save(empty).empty());
 }
 
+TEST(JpegImageShare, EncodingABitmapOnlyPictureLeavesItsSharersAlone) {
+    const TBitmap first = Gradient(20, 12);
+    const TBitmap other = Gradient(9, 30);
+    TJPEGImage a, b;
+    a.Assign(first);
+    b.Assign(a);  // both share the same empty data, each with its own bitmap
+    b.LoadFromClipboardFormat(other);
+    a.Quality = 20;
+    const Bytes fromA = Save(a);
+    EXPECT_EQ(b.JPEGData()->Data, nullptr);
+    EXPECT_EQ(b.JPEGData()->Width, 0);
+    EXPECT_EQ(testing::FrameSize(fromA), std::make_pair(20, 12));
+    EXPECT_EQ(testing::FrameSize(Save(b)), std::make_pair(9, 30));  // b's own picture, not a's
+}
+
 TEST(JpegImageShare, ModelFileDataRoundTripsAndChecksItsCount) {
     testing::TempDir dir;
     const Bytes jpeg = testing::MakeJpeg(dir, 20, 12, "");

@@ -163,9 +163,9 @@ static void save_all_markers(j_decompress_ptr src) {
     for (m = 0; m < 16; m++) jpeg_save_markers(src, JPEG_APP0 + m, 0xFFFF);
 }
 
-int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_limits* limits, vx_jx_progress_fn fn,
-                   void* ctx, vx_jx_buffer* out) {
-    vx_jx_guard guard;
+int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jpeg_limits* limits,
+                   const vx_jpeg_callbacks* cb, vx_jpeg_buffer* out, vx_jpeg_error* err) {
+    vx_jpeg_guard guard;
     struct jpeg_decompress_struct src;
     struct jpeg_compress_struct dst;
     volatile int made_src = 0, made_dst = 0;
@@ -175,9 +175,9 @@ int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_l
     geometry g;
     int ci;
 
-    vx_jx_guard_init(&guard, limits, fn, ctx);
-    src.err = &guard.err;
-    dst.err = &guard.err;
+    vx_jpeg_guard_init(&guard, err, limits, cb);
+    src.err = &guard.pub;
+    dst.err = &guard.pub;
     if (setjmp(guard.jump)) {
         if (made_dst) jpeg_destroy_compress(&dst);
         if (made_src) jpeg_destroy_decompress(&src);
@@ -186,13 +186,14 @@ int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_l
 
     jpeg_create_decompress(&src);
     made_src = 1;
-    vx_jx_guard_attach(&guard, (j_common_ptr)&src);
+    vx_jpeg_guard_attach(&guard, (j_common_ptr)&src);
     jpeg_mem_src(&src, data, (unsigned long)size);
     save_all_markers(&src);
     jpeg_read_header(&src, TRUE);
-    vx_jx_check_frame(&src);
+    vx_jpeg_check_frame(&src);
     plan(&src, op, &g);
-    if (g.width == 0 || g.height == 0) vx_jx_fail((j_common_ptr)&src, VX_JX_NOTHING_LEFT);
+    if (g.width == 0 || g.height == 0)
+        vx_jpeg_fail((j_common_ptr)&src, VX_JPEG_ERROR, VX_JXFORM_NOTHING_LEFT, "Nothing left after trimming");
 
     /* The output arrays come from the decoder's memory manager, so that reading the coefficients realises
      * them together with the source arrays; the encoder only reads them. */
@@ -207,7 +208,7 @@ int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_l
 
     jpeg_create_compress(&dst);
     made_dst = 1;
-    vx_jx_guard_attach(&guard, (j_common_ptr)&dst);
+    vx_jpeg_guard_attach(&guard, (j_common_ptr)&dst);
     jpeg_copy_critical_parameters(&src, &dst);
     dst.image_width = g.width;
     dst.image_height = g.height;
@@ -224,7 +225,7 @@ int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_l
     /* The source's own JFIF and Adobe segments are copied below, byte for byte. */
     dst.write_JFIF_header = FALSE;
     dst.write_Adobe_marker = FALSE;
-    vx_jx_buffer_dest(&dst, out);
+    vx_jpeg_buffer_dest(&dst, out);
     jpeg_write_coefficients(&dst, dst_coefs);
     for (marker = src.marker_list; marker; marker = marker->next)
         jpeg_write_marker(&dst, marker->marker, marker->data, marker->data_length);
@@ -234,5 +235,5 @@ int vx_jx_lossless(const unsigned char* data, size_t size, int op, const vx_jx_l
 
     jpeg_destroy_compress(&dst);
     jpeg_destroy_decompress(&src);
-    return VX_JX_OK;
+    return VX_JPEG_OK;
 }

@@ -106,6 +106,44 @@ std::unique_ptr<TDibGraphic> CreateGraphicForFile(const std::string& fileName) {
     return CreateGraphicForExtension(ext);
 }
 
+void RegisterPictureClass(const std::string& extension, const std::string& description, TPictureFactory factory) {
+    const std::string ext = NormalizeExtension(extension);
+    if (ext.empty() || !factory) return;
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.lock);
+    for (auto& f : r.formats) {
+        if (f.Extension != ext) continue;
+        f.PictureFactory = std::move(factory);
+        return;
+    }
+    TGraphicFormat format{ext, description, nullptr};
+    format.PictureFactory = std::move(factory);
+    r.formats.push_back(std::move(format));
+}
+
+void UnregisterPictureClass(const std::string& extension) {
+    const std::string ext = NormalizeExtension(extension);
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.lock);
+    for (auto& f : r.formats)
+        if (f.Extension == ext) f.PictureFactory = nullptr;
+    std::erase_if(r.formats, [&](const TGraphicFormat& f) { return f.Extension == ext && !f.Factory; });
+}
+
+std::unique_ptr<TGraphic> CreatePictureForExtension(const std::string& extensionOrPattern) {
+    auto f = FindGraphicFormat(extensionOrPattern);
+    if (!f) return nullptr;
+    if (f->PictureFactory) return f->PictureFactory();
+    if (f->Factory) return f->Factory();
+    return nullptr;
+}
+
+std::unique_ptr<TGraphic> CreatePictureForFile(const std::string& fileName) {
+    const std::string ext = ExtensionOf(fileName);
+    if (ext.empty()) return nullptr;
+    return CreatePictureForExtension(ext);
+}
+
 std::optional<TGraphicFormat> SniffGraphicFormat(TStream& stream) {
     for (const auto& f : GraphicFormats()) {
         if (!f.Sniff) continue;

@@ -1,6 +1,8 @@
 #pragma once
 // The picture-format registry: an ordered list of formats, each an extension with a description, a factory
-// for its picture class, a load-only flag and an optional content sniffer. Extensions are compared
+// for its picture class, a load-only flag and an optional content sniffer. An entry may also carry a factory
+// for a picture class that is not a pixel container (a TGraphic such as the JPEG picture class of the image
+// library, which keeps the encoded file and decodes on demand); CreatePictureForFile prefers that class. Extensions are compared
 // upper-cased and may be given as "JPG", ".jpg" or "*.jpg". The built-in formats come from the format table
 // of the codecs (RegisterBuiltinGraphicFormats, codecs/format_table.h); the image library adds its own at
 // start-up. All functions are safe to call from any thread.
@@ -15,6 +17,7 @@
 namespace vx {
 
 using TGraphicFactory = std::function<std::unique_ptr<TDibGraphic>()>;
+using TPictureFactory = std::function<std::unique_ptr<TGraphic>()>;
 // True when the stream starts with this format; must leave the stream's position where it was.
 using TGraphicSniffer = bool (*)(TStream& stream);
 
@@ -24,11 +27,18 @@ struct TGraphicFormat {
     TGraphicFactory Factory;
     bool LoadOnly = false;
     TGraphicSniffer Sniff = nullptr;
+    TPictureFactory PictureFactory = {};  // empty: the extension has no picture class of its own
 };
 
 // A factory for a picture class: NewGraphic<TPngGraphic>.
 template <typename T>
 std::unique_ptr<TDibGraphic> NewGraphic() {
+    return std::make_unique<T>();
+}
+
+// A factory for a picture class that is not a pixel container: NewPicture<TJPEGImage>.
+template <typename T>
+std::unique_ptr<TGraphic> NewPicture() {
     return std::make_unique<T>();
 }
 
@@ -51,6 +61,16 @@ std::vector<TGraphicFormat> GraphicFormats();
 std::unique_ptr<TDibGraphic> CreateGraphicForExtension(const std::string& extensionOrPattern);
 // The picture class for a file name's extension, or null.
 std::unique_ptr<TDibGraphic> CreateGraphicForFile(const std::string& fileName);
+// Registers a picture class for an extension. The extension's entry carries it from then on (a later
+// registration replaces an earlier class); an extension without an entry gets a new one at the end, with no
+// container class.
+void RegisterPictureClass(const std::string& extension, const std::string& description, TPictureFactory factory);
+// Takes the picture class off the extension; an entry left with no class at all is removed.
+void UnregisterPictureClass(const std::string& extension);
+// A new empty picture for the extension: of its picture class when one is registered, else of its container
+// class, else null.
+std::unique_ptr<TGraphic> CreatePictureForExtension(const std::string& extensionOrPattern);
+std::unique_ptr<TGraphic> CreatePictureForFile(const std::string& fileName);
 // The first registered format whose sniffer recognises the stream (position left unchanged).
 std::optional<TGraphicFormat> SniffGraphicFormat(TStream& stream);
 

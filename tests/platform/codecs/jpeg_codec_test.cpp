@@ -131,6 +131,32 @@ TEST(JpegCodec, CancelFromProgressKeepsTheRowsDecodedSoFar) {
     EXPECT_THROW(EncodeJpegRows(64, 256, TJpegInput::BGR, rows), EAbort);
 }
 
+TEST(JpegCodec, EncoderFailureAfterTheOutputGrewFreesItOnce) {
+    // Noise compresses badly: the library's output passes its first buffer long before the failing row.
+    TDibGraphic noise;
+    noise.NewImage(512, 256, ifTrueColor);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.SetPixelColor(x, y, seed >> 8);
+        }
+    ASSERT_GT(EncodeJpeg(noise).size(), 65536u);
+    for (const int failAt : {200, 255}) {
+        auto rows = [&](int y) -> const uint8_t* {
+            if (y == failAt) throw EAbort("stop");
+            return noise.ScanLine(y);
+        };
+        EXPECT_THROW(EncodeJpegRows(512, 256, TJpegInput::BGR, rows), EAbort);
+    }
+    int calls = 0;
+    auto cancel = [&](const TJpegProgress&) {
+        if (++calls == 200) throw EAbort("cancelled");
+    };
+    EXPECT_THROW(EncodeJpeg(noise, {}, cancel), EAbort);
+    EXPECT_EQ(calls, 200);
+}
+
 TEST(JpegCodec, FramesAboveThePictureLimitAreRefusedBeforeDecoding) {
     const auto bytes = EncodeJpeg(Gradient(100, 100));
     const uint64_t saved = MaxPicturePixels();

@@ -70,6 +70,51 @@ TEST_F(GraphicRegistry, LooksUpByUpperCasedExtension) {
     EXPECT_EQ(CreateGraphicForFile("x.none"), nullptr);
 }
 
+// A picture class that is not a pixel container, as the image library's JPEG class is.
+class TFakePicture : public TGraphic {
+public:
+    std::string ClassName() const override { return "TFakePicture"; }
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    bool Empty() const override { return true; }
+    void LoadFromStream(TStream&) override {}
+    void SaveToStream(TStream&) override {}
+};
+
+TEST_F(GraphicRegistry, EntriesMayCarryAPictureClassBesideTheContainerClass) {
+    const std::string mask = GraphicFileMask();
+    RegisterPictureClass("jpg", "JPEG Image File", NewPicture<TFakePicture>);
+    RegisterPictureClass("PCD", "Photo CD", NewPicture<TFakePicture>);  // no entry yet: appended
+    EXPECT_EQ(GraphicFileMask(), mask + ";*.pcd");
+    EXPECT_EQ(GraphicFormats().size(), 5u);
+    const struct {
+        const char* name;
+        const char* picture;    // CreatePictureForFile
+        const char* container;  // CreateGraphicForFile ("" for none)
+    } cases[] = {
+        {"a.JPG", "TFakePicture", "TDibGraphic"},
+        {"b.jpeg", "TDibGraphic", "TDibGraphic"},
+        {"c.pcd", "TFakePicture", ""},
+        {"d.fak", "TFakeGraphic", "TFakeGraphic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(IsSupportedImageFile(c.name));
+        auto picture = CreatePictureForFile(c.name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->ClassName(), c.picture);
+        auto container = CreateGraphicForFile(c.name);
+        EXPECT_EQ(container ? container->ClassName() : "", c.container);
+    }
+    EXPECT_EQ(CreatePictureForFile("e.none"), nullptr);
+
+    UnregisterPictureClass("*.jpg");  // the container class stays
+    UnregisterPictureClass("pcd");    // nothing else: the entry goes
+    EXPECT_EQ(CreatePictureForFile("a.jpg")->ClassName(), "TDibGraphic");
+    EXPECT_FALSE(IsSupportedImageFile("c.pcd"));
+    EXPECT_EQ(GraphicFileMask(), mask);
+}
+
 TEST_F(GraphicRegistry, PlainContainerLoadsWhatASnifferRecognises) {
     TMemoryStream s(std::vector<uint8_t>{'F', 7});
     TDibGraphic g;

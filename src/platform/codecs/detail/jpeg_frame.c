@@ -1,93 +1,96 @@
-/* The C frame around libjpeg. setjmp sits in the small run_* functions; the workers they call and the
-   library are the only frames a longjmp crosses. State that must survive a longjmp lives in the context
-   structs owned by the callers of run_*. */
-#include "platform/codecs/detail/jpeg_frame.h"
+/* The C frame around libjpeg: the guard of jpeg_frame_guard.h, and the codec's decoder and encoder. setjmp
+   sits in the small run_* functions; the workers they call and the library are the only frames a longjmp
+   crosses. State that must survive a longjmp lives in the context structs owned by the callers of run_*. */
+#include "platform/codecs/detail/jpeg_frame_guard.h"
 
-#include <setjmp.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <jerror.h>
-#include <jpeglib.h>
 
-typedef struct vx_error_mgr {
-    struct jpeg_error_mgr pub;
-    jmp_buf jmp;
-    vx_jpeg_error* out;
-    int status;
-} vx_error_mgr;
+/* ---- the guard ---- */
 
-typedef struct vx_progress_mgr {
-    struct jpeg_progress_mgr pub;
-    const vx_jpeg_callbacks* cb;
-    const vx_jpeg_limits* limits;
-    vx_error_mgr* err;
-    int decoding;
-} vx_progress_mgr;
-
-static void fail(vx_error_mgr* e, int status, int code, const char* message) {
-    e->status = status;
-    if (e->out) {
-        e->out->code = code;
-        snprintf(e->out->message, sizeof e->out->message, "%s", message);
-    }
-    longjmp(e->jmp, 1);
-}
-
-static void on_error_exit(j_common_ptr cinfo) {
-    vx_error_mgr* e = (vx_error_mgr*)cinfo->err;
+static void guard_error_exit(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    fail(e, VX_JPEG_ERROR, cinfo->err->msg_code, text);
+    vx_jpeg_fail(cinfo, VX_JPEG_ERROR, cinfo->err->msg_code, text);
 }
 
 /* Warnings and trace messages are ignored: damaged data is decoded as far as it goes. */
-static void on_emit_message(j_common_ptr cinfo, int level) {
+static void guard_emit_message(j_common_ptr cinfo, int level) {
     (void)cinfo;
     (void)level;
 }
 
-static void on_progress(j_common_ptr cinfo) {
-    vx_progress_mgr* p = (vx_progress_mgr*)cinfo->progress;
+static void guard_output_message(j_common_ptr cinfo) { (void)cinfo; }
+
+void vx_jpeg_fail(j_common_ptr cinfo, int status, int code, const char* message) {
+    vx_jpeg_guard* g = (vx_jpeg_guard*)cinfo->err;
+    g->status = status;
+    if (g->out) {
+        g->out->code = code;
+        snprintf(g->out->message, sizeof g->out->message, "%s", message);
+    }
+    longjmp(g->jump, 1);
+}
+
+static void guard_progress(j_common_ptr cinfo) {
+    vx_jpeg_guard* g = (vx_jpeg_guard*)cinfo->err;
     vx_jpeg_progress info;
     memset(&info, 0, sizeof info);
-    info.decoding = p->decoding;
-    info.pass_counter = p->pub.pass_counter;
-    info.pass_limit = p->pub.pass_limit;
-    info.completed_passes = p->pub.completed_passes;
-    info.total_passes = p->pub.total_passes;
-    if (p->decoding) {
+    info.pass_counter = g->progress.pass_counter;
+    info.pass_limit = g->progress.pass_limit;
+    info.completed_passes = g->progress.completed_passes;
+    info.total_passes = g->progress.total_passes;
+    if (cinfo->is_decompressor) {
         j_decompress_ptr d = (j_decompress_ptr)cinfo;
         /* Progressive streams with absurd scan counts take unbounded time on tiny inputs. */
-        if (p->limits && p->limits->max_scans > 0 && d->input_scan_number > p->limits->max_scans)
-            fail(p->err, VX_JPEG_ERROR, JERR_NOTIMPL, "Too many scans in the JPEG stream");
+        if (g->limits && g->limits->max_scans > 0 && d->input_scan_number > g->limits->max_scans)
+            vx_jpeg_fail(cinfo, VX_JPEG_ERROR, JERR_NOTIMPL, "Too many scans in the JPEG stream");
+        info.decoding = 1;
         info.output_scanline = (int)d->output_scanline;
         info.output_width = (int)d->output_width;
         info.output_height = (int)d->output_height;
     }
-    if (p->cb && p->cb->progress && p->cb->progress(p->cb->ctx, &info) != 0)
-        fail(p->err, VX_JPEG_CALLBACK_ABORT, 0, "");
+    if (g->cb && g->cb->progress && g->cb->progress(g->cb->ctx, &info) != 0)
+        vx_jpeg_fail(cinfo, VX_JPEG_CALLBACK_ABORT, 0, "");
 }
 
-static void install_errors(vx_error_mgr* e, vx_jpeg_error* out) {
-    jpeg_std_error(&e->pub);
-    e->pub.error_exit = on_error_exit;
-    e->pub.emit_message = on_emit_message;
-    e->out = out;
-    e->status = VX_JPEG_OK;
+void vx_jpeg_guard_init(vx_jpeg_guard* g, vx_jpeg_error* out, const vx_jpeg_limits* limits,
+                        const vx_jpeg_callbacks* cb) {
+    memset(g, 0, sizeof *g);
+    jpeg_std_error(&g->pub);
+    g->pub.error_exit = guard_error_exit;
+    g->pub.emit_message = guard_emit_message;
+    g->pub.output_message = guard_output_message;
+    g->progress.progress_monitor = guard_progress;
+    g->status = VX_JPEG_OK;
+    g->out = out;
+    g->limits = limits;
+    g->cb = cb;
+}
+
+void vx_jpeg_guard_attach(vx_jpeg_guard* g, j_common_ptr cinfo) {
+    cinfo->progress = &g->progress;
+    if (g->limits && g->limits->max_memory) cinfo->mem->max_memory_to_use = (long)g->limits->max_memory;
+}
+
+void vx_jpeg_check_frame(j_decompress_ptr cinfo) {
+    const vx_jpeg_guard* g = (const vx_jpeg_guard*)cinfo->err;
+    if (g->limits && g->limits->max_pixels &&
+        (uint64_t)cinfo->image_width * (uint64_t)cinfo->image_height > g->limits->max_pixels)
+        vx_jpeg_fail((j_common_ptr)cinfo, VX_JPEG_ERROR, JERR_IMAGE_TOO_BIG,
+                     "The JPEG frame is larger than the picture limit");
 }
 
 /* ---- decoding ---- */
 
 typedef struct vx_dctx {
     struct jpeg_decompress_struct cinfo;
-    vx_error_mgr err;
-    vx_progress_mgr progress;
+    vx_jpeg_guard guard;
     int created;
     const unsigned char* data;
     size_t size;
-    const vx_jpeg_limits* limits;
     const vx_jpeg_decode_params* params; /* NULL: header only */
     const vx_jpeg_callbacks* cb;
     vx_jpeg_header* header;
@@ -134,6 +137,10 @@ static void cmyk_to_bgr(const unsigned char* s, unsigned char* d, unsigned n, in
     }
 }
 
+static void refuse_conversion(j_decompress_ptr d) {
+    vx_jpeg_fail((j_common_ptr)d, VX_JPEG_ERROR, JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request");
+}
+
 static void decode_worker(vx_dctx* c) {
     j_decompress_ptr d = &c->cinfo;
     const vx_jpeg_decode_params* p = c->params;
@@ -145,19 +152,11 @@ static void decode_worker(vx_dctx* c) {
 
     jpeg_create_decompress(d);
     c->created = 1;
-    if (c->limits && c->limits->max_memory) d->mem->max_memory_to_use = (long)c->limits->max_memory;
-    c->progress.pub.progress_monitor = on_progress;
-    c->progress.cb = c->cb;
-    c->progress.limits = c->limits;
-    c->progress.err = &c->err;
-    c->progress.decoding = 1;
-    d->progress = &c->progress.pub;
+    vx_jpeg_guard_attach(&c->guard, (j_common_ptr)d);
     jpeg_mem_src(d, c->data, (unsigned long)c->size);
     jpeg_read_header(d, TRUE);
     fill_header(d, c->header);
-    if (c->limits && c->limits->max_pixels &&
-        (uint64_t)d->image_width * (uint64_t)d->image_height > c->limits->max_pixels)
-        fail(&c->err, VX_JPEG_ERROR, JERR_IMAGE_TOO_BIG, "The JPEG frame is larger than the picture limit");
+    vx_jpeg_check_frame(d);
     if (!p) return;
 
     cmyk = d->jpeg_color_space == JCS_CMYK || d->jpeg_color_space == JCS_YCCK;
@@ -176,15 +175,15 @@ static void decode_worker(vx_dctx* c) {
             }
             break;
         case VX_JOUT_GRAY:
-            if (cmyk) fail(&c->err, VX_JPEG_ERROR, JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request");
+            if (cmyk) refuse_conversion(d);
             d->out_color_space = JCS_GRAYSCALE;
             break;
         case VX_JOUT_BGRK:
-            if (!cmyk) fail(&c->err, VX_JPEG_ERROR, JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request");
+            if (!cmyk) refuse_conversion(d);
             d->out_color_space = JCS_CMYK;
             break;
         default: /* indexed */
-            if (cmyk) fail(&c->err, VX_JPEG_ERROR, JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request");
+            if (cmyk) refuse_conversion(d);
             d->quantize_colors = TRUE;
             d->dither_mode = p->dither ? JDITHER_FS : JDITHER_NONE;
             if (p->colormap && p->colormap_count > 0) {
@@ -225,7 +224,7 @@ static void decode_worker(vx_dctx* c) {
         }
     }
     base = c->cb->begin(c->cb->ctx, &out, &stride);
-    if (!base) fail(&c->err, VX_JPEG_CALLBACK_ABORT, 0, "");
+    if (!base) vx_jpeg_fail((j_common_ptr)d, VX_JPEG_CALLBACK_ABORT, 0, "");
     if (convert_cmyk) tmp = (*d->mem->alloc_sarray)((j_common_ptr)d, JPOOL_IMAGE, d->output_width * 4, 16);
 
     while (d->output_scanline < d->output_height) {
@@ -247,7 +246,7 @@ static void decode_worker(vx_dctx* c) {
 }
 
 static int run_decode(vx_dctx* c) {
-    if (setjmp(c->err.jmp)) return c->err.status;
+    if (setjmp(c->guard.jump)) return c->guard.status;
     decode_worker(c);
     return VX_JPEG_OK;
 }
@@ -262,11 +261,10 @@ static int decode_common(const unsigned char* data, size_t size, const vx_jpeg_l
         snprintf(err->message, sizeof err->message, "Insufficient memory");
         return VX_JPEG_ERROR;
     }
-    install_errors(&c->err, err);
-    c->cinfo.err = &c->err.pub;
+    vx_jpeg_guard_init(&c->guard, err, limits, cb);
+    c->cinfo.err = &c->guard.pub;
     c->data = data;
     c->size = size;
-    c->limits = limits;
     c->params = params;
     c->cb = cb;
     c->header = header;
@@ -291,25 +289,69 @@ int vx_jpeg_decode(const unsigned char* data, size_t size, const vx_jpeg_limits*
 
 typedef struct vx_cctx {
     struct jpeg_compress_struct cinfo;
-    vx_error_mgr err;
-    vx_progress_mgr progress;
+    vx_jpeg_guard guard;
     int created;
     const vx_jpeg_encode_params* params;
     const vx_jpeg_callbacks* cb;
     vx_jpeg_buffer* out;
 } vx_cctx;
 
+/* Destination over a growing malloc'd buffer. libjpeg's own memory destination frees its first buffer when it
+   grows and tells the caller the new one only at the end, so an error midway left the caller a freed pointer.
+   Here the caller's vx_jpeg_buffer holds the live buffer at all times. */
+typedef struct vx_buffer_dest {
+    struct jpeg_destination_mgr pub;
+    vx_jpeg_buffer* out;
+    size_t capacity;
+} vx_buffer_dest;
+
+static void grow_buffer(j_compress_ptr cinfo, vx_buffer_dest* dest, size_t used) {
+    size_t capacity = dest->capacity ? dest->capacity * 2 : 65536;
+    unsigned char* data;
+    if (capacity < dest->capacity) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    data = (unsigned char*)realloc(dest->out->data, capacity);
+    if (!data) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    dest->out->data = data;
+    dest->capacity = capacity;
+    dest->pub.next_output_byte = data + used;
+    dest->pub.free_in_buffer = capacity - used;
+}
+
+static void buffer_init(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    dest->out->size = 0;
+    grow_buffer(cinfo, dest, 0);
+}
+
+static boolean buffer_empty(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    grow_buffer(cinfo, dest, dest->capacity);
+    return TRUE;
+}
+
+static void buffer_term(j_compress_ptr cinfo) {
+    vx_buffer_dest* dest = (vx_buffer_dest*)cinfo->dest;
+    dest->out->size = (unsigned long)(dest->capacity - dest->pub.free_in_buffer);
+}
+
+void vx_jpeg_buffer_dest(j_compress_ptr cinfo, vx_jpeg_buffer* out) {
+    vx_buffer_dest* dest =
+        (vx_buffer_dest*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT, sizeof(vx_buffer_dest));
+    memset(dest, 0, sizeof *dest);
+    dest->pub.init_destination = buffer_init;
+    dest->pub.empty_output_buffer = buffer_empty;
+    dest->pub.term_destination = buffer_term;
+    dest->out = out;
+    cinfo->dest = &dest->pub;
+}
+
 static void encode_worker(vx_cctx* c) {
     j_compress_ptr e = &c->cinfo;
     const vx_jpeg_encode_params* p = c->params;
     jpeg_create_compress(e);
     c->created = 1;
-    c->progress.pub.progress_monitor = on_progress;
-    c->progress.cb = c->cb;
-    c->progress.err = &c->err;
-    c->progress.decoding = 0;
-    e->progress = &c->progress.pub;
-    jpeg_mem_dest(e, &c->out->data, &c->out->size);
+    vx_jpeg_guard_attach(&c->guard, (j_common_ptr)e);
+    vx_jpeg_buffer_dest(e, c->out);
     e->image_width = (JDIMENSION)p->width;
     e->image_height = (JDIMENSION)p->height;
     e->input_components = p->input == VX_JIN_GRAY ? 1 : 3;
@@ -330,14 +372,14 @@ static void encode_worker(vx_cctx* c) {
     jpeg_start_compress(e, TRUE);
     while (e->next_scanline < e->image_height) {
         JSAMPROW row = (JSAMPROW)c->cb->row(c->cb->ctx, (int)e->next_scanline);
-        if (!row) fail(&c->err, VX_JPEG_CALLBACK_ABORT, 0, "");
+        if (!row) vx_jpeg_fail((j_common_ptr)e, VX_JPEG_CALLBACK_ABORT, 0, "");
         jpeg_write_scanlines(e, &row, 1);
     }
     jpeg_finish_compress(e);
 }
 
 static int run_encode(vx_cctx* c) {
-    if (setjmp(c->err.jmp)) return c->err.status;
+    if (setjmp(c->guard.jump)) return c->guard.status;
     encode_worker(c);
     return VX_JPEG_OK;
 }
@@ -353,8 +395,8 @@ int vx_jpeg_encode(const vx_jpeg_encode_params* params, const vx_jpeg_callbacks*
     }
     out->data = NULL;
     out->size = 0;
-    install_errors(&c->err, err);
-    c->cinfo.err = &c->err.pub;
+    vx_jpeg_guard_init(&c->guard, err, NULL, cb);
+    c->cinfo.err = &c->guard.pub;
     c->params = params;
     c->cb = cb;
     c->out = out;

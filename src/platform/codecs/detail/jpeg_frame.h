@@ -1,6 +1,7 @@
 /* The C-only frame around libjpeg: every setjmp and every longjmp of the JPEG codec happens in
-   jpeg_frame.c. C++ code reaches it through these functions and is called back only through
-   non-throwing functions that return a status. Internal to platform/codecs. */
+   jpeg_frame.c (the image library's lossless transformation runs in the same guard, jpeg_frame_guard.h).
+   C++ code reaches it through these functions and is called back only through non-throwing functions that
+   return a status. Internal to the JPEG coding of platform/codecs and imaging. */
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -370,6 +370,20 @@ TEST(GeometryTransforms, WholeAnglesAndFreeRotation) {
     EXPECT_GT(out.Height(), 10);
     EXPECT_EQ(out.PixelColor(0, 0), Packed(1, 2, 3));
     EXPECT_EQ(out.PixelColor(out.Width() / 2, out.Height() / 2), Packed(10, 20, 30));
+
+    // 30 degrees on 3 x 3: sin 30 = 1/2 puts six of the nine source positions on a half (0.5, 1.5), which
+    // round to even. With pi taken from a double they fell just off it, and four pixels came from a
+    // neighbour. Each destination pixel here names the source pixel it takes.
+    auto grid = Make(3, 3, ifTrueColor, [](int x, int y) { return Packed(x, y, 99); });
+    TRotateTransform r30;
+    r30.Angle = 30;
+    r30.ApplyOnDest(*grid, out);
+    ASSERT_EQ(out.Width(), 3);
+    ASSERT_EQ(out.Height(), 3);
+    const int from[3][3][2] = {{{0, 1}, {0, 0}, {1, 0}}, {{0, 2}, {1, 1}, {2, 0}}, {{1, 2}, {2, 2}, {2, 1}}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(out.PixelColor(x, y), Packed(from[y][x][0], from[y][x][1], 99)) << x << "," << y;
 }
 
 TEST(GeometryTransforms, CropRectanglesAndErrors) {

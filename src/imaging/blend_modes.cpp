@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "imaging/detail/extended_pi.h"
 #include "imaging/resize_transform.h"
 #include "platform/graphics/gradient_fill.h"
 #include "platform/rtl/numeric.h"
@@ -98,7 +99,11 @@ uint8_t Subtractive(int a, int b) {
 const std::array<int, 256>& InterpolationTable() {
     static const std::array<int, 256> table = [] {
         std::array<int, 256> t{};
-        for (int i = 0; i < 256; ++i) t[i] = static_cast<int>(Round(63 - 63 * std::cos(i * M_PI / 255)));
+        // In extended precision: i = 85 and 170 land on 31.5 and 94.5, which round to even (32, 94); in
+        // double, cos(85 pi / 255) comes out above 1/2 and T[85] would be 31.
+        using X = long double;
+        for (int i = 0; i < 256; ++i)
+            t[i] = static_cast<int>(Round(X(63) - X(63) * std::cos(X(i) * detail::kPi / 255)));
         return t;
     }();
     return table;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "imaging/detail/extended_pi.h"
 #include "imaging/hsl.h"
 #include "platform/rtl/numeric.h"
 
@@ -112,7 +113,7 @@ void TContrastTransform::Apply(TDibGraphic& picture) {
     X a = X(amount_) / 5;
     if (!Increase) a = -a;
     const auto table = LightnessTable(
-        [&](float l) { return ((std::sin((X(l) - X(0.5L)) * X(M_PI)) + 1) * X(0.5L) - l) * a * X(0.5L) + l; });
+        [&](float l) { return ((std::sin((X(l) - X(0.5L)) * detail::kPi) + 1) * X(0.5L) - l) * a * X(0.5L) + l; });
     ApplyLightness(*this, picture, table);
     picture.Changed();
     ReportPercent(100);

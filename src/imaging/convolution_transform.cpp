@@ -70,10 +70,11 @@ TSharpenTransform::TSharpenTransform() {
 }
 
 void TSharpenTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
-    // Amounts above 100 would make the centre weight 12 or less and the divisor zero or negative; 100 is
-    // already the strongest sharpening the preset gives.
-    const int amount = std::min<int>(Amount, 100);
-    const int centre = static_cast<int>(Round((100 - amount) / 4.0)) + 15;
+    // The divisor is the kernel's sum, so a flat area keeps its value. Amounts up to 110 give a positive
+    // one (103 and up sharpen harder than 100) and stand as they are; beyond, the centre would reach 12 or
+    // less and the divisor zero or below, turning flat areas black. There the strongest valid pair, centre
+    // 13 over divisor 1, holds, so the strength never falls as the amount rises.
+    const int centre = std::max(static_cast<int>(Round((100 - int(Amount)) / 4.0)) + 15, 13);
     Kernel[4] = static_cast<int8_t>(centre);
     Divisor = static_cast<int8_t>(centre - 12);
     Convolve(source, dest);

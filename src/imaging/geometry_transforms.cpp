@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/detail/extended_pi.h"
 #include "platform/rtl/numeric.h"
 
 namespace vx {
@@ -126,7 +127,7 @@ void TRotateTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
     }
 
     // Free rotation about (W div 2, H div 2), nearest neighbour.
-    const X theta = X(M_PI) * X(Angle) / 180;
+    const X theta = detail::kPi * X(Angle) / 180;
     const X cosT = std::cos(theta), sinT = std::sin(theta);
     const int cx = w / 2, cy = h / 2;
     const int cornersX[4] = {0, 0, w - 1, w - 1}, cornersY[4] = {0, h - 1, h - 1, 0};

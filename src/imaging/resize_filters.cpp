@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "imaging/detail/extended_pi.h"
+
 // The kernels evaluate in extended precision (long double) and round to single only where the stored
 // intermediates are single, so that the weights match the original x87 arithmetic bit for bit.
 
@@ -9,7 +11,7 @@ namespace vx {
 
 namespace {
 using X = long double;
-constexpr X kPi = 3.141592653589793238462643383279502884L;
+using detail::kPi;
 }  // namespace
 
 float TriangleFilter(float x) {

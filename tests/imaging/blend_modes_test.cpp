@@ -68,7 +68,12 @@ int Reference(int mode, int a, int b) {
         case 24:
             return clampLo(a + b - 256);
         case 25: {
-            auto t = [](int i) { return int(std::nearbyint(63 - 63 * std::cos(i * M_PI / 255))); };
+            // cos(i pi / 255) is 1/2 and -1/2 at i = 85 and 170: the halves 31.5 and 94.5 round to even.
+            auto t = [](int i) {
+                if (i == 85) return 32;
+                if (i == 170) return 94;
+                return int(std::nearbyint(63 - 63 * std::cos(i * M_PI / 255)));
+            };
             return clampHi(t(a) + t(b));
         }
         case 26:
@@ -136,6 +141,10 @@ TEST(BlendModes, EdgeCases) {
     EXPECT_EQ(TBlender::GetBlendFunction(bmExclusion)(255, 255), 254);
     EXPECT_EQ(TBlender::GetBlendFunction(bmExclusion)(255, 0), 255);
     EXPECT_EQ(TBlender::GetBlendFunction(bmInterpolation)(255, 255), 252);
+    // T[85] = Round(63 - 63 x cos(pi / 3)) = Round(31.5) = 32 and T[170] = Round(94.5) = 94, halves to even.
+    EXPECT_EQ(TBlender::GetBlendFunction(bmInterpolation)(85, 0), 32);
+    EXPECT_EQ(TBlender::GetBlendFunction(bmInterpolation)(0, 170), 94);
+    EXPECT_EQ(TBlender::GetBlendFunction(bmInterpolation)(85, 85), 64);
     EXPECT_EQ(TBlender::GetBlendFunction(130), TBlender::GetBlendFunction(bmMultiply));
     EXPECT_EQ(TBlender::GetBlendFunction(28), nullptr);
     EXPECT_EQ(TBlender::GetBlendFunction(127), nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -172,6 +174,23 @@ TEST(ResampleTest, KernelsAtKnownPoints) {
     for (const TResizeFilter& f : ResizeFilterTable) {
         EXPECT_EQ(f.Filter(f.Support), 0.0f) << f.Name;
         EXPECT_EQ(f.Filter(-f.Support - 1), 0.0f) << f.Name;
+    }
+}
+
+// Sinc takes its sine in double rather than extended precision, for speed. Over the floats it is ever given
+// (0 to 3: t and t / 3 of the Lanczos kernel) both give the same single-precision result; every float was
+// checked once, this walks a sample of them.
+TEST(ResampleTest, SincInDoubleMatchesTheExtendedSine) {
+    constexpr long double kPi = 3.141592653589793238462643383279502884L;
+    const float three = 3.0f;
+    uint32_t last;
+    std::memcpy(&last, &three, sizeof last);
+    for (uint32_t u = 1; u < last; u += 4099) {
+        float x;
+        std::memcpy(&x, &u, sizeof x);
+        const float px = static_cast<float>(static_cast<long double>(x) * kPi);
+        const float extended = static_cast<float>(sinl(px) / static_cast<long double>(px));
+        ASSERT_EQ(Sinc(x), extended) << x;
     }
 }
 

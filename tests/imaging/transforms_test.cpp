@@ -222,7 +222,11 @@ TEST(ConvolutionTransform, SharpenCentreAndDivisor) {
     struct Case {
         int amount, centre, divisor;
     };
-    for (Case c : {Case{30, 33, 21}, Case{10, 37, 25}, Case{100, 15, 3}, Case{0, 40, 28}, Case{200, 15, 3}}) {
+    // Amounts past 100 stand while the divisor stays positive (Round(-0.5) = 0, Round(-2.5) = -2); from 111
+    // on the divisor would be 0 or less, and the strongest valid pair 13 / 1 holds.
+    const Case cases[] = {{30, 33, 21}, {10, 37, 25}, {100, 15, 3}, {0, 40, 28},  {102, 15, 3}, {103, 14, 2},
+                          {106, 13, 1}, {110, 13, 1}, {111, 13, 1}, {200, 13, 1}, {255, 13, 1}};
+    for (Case c : cases) {
         TSharpenTransform t;
         t.Amount = uint8_t(c.amount);
         auto src = Make(3, 3, ifTrueColor,
@@ -235,6 +239,10 @@ TEST(ConvolutionTransform, SharpenCentreAndDivisor) {
         EXPECT_EQ(int((p >> 16) & 255), std::min(255, (c.centre * 100 - 12 * 50) / c.divisor)) << c.amount;
         EXPECT_EQ(int(p & 255), 255) << c.amount;           // clamped
         EXPECT_EQ(out.PixelColor(0, 0), Packed(50, 0, 0));  // border copied
+        // The divisor is the kernel's sum at every amount: a flat area keeps its value.
+        auto flat = Make(3, 3, ifTrueColor, [](int, int) { return Packed(90, 140, 7); });
+        t.ApplyOnDest(*flat, out);
+        EXPECT_EQ(out.PixelColor(1, 1), Packed(90, 140, 7)) << c.amount;
     }
 }
 
@@ -362,6 +370,20 @@ TEST(GeometryTransforms, WholeAnglesAndFreeRotation) {
     EXPECT_GT(out.Height(), 10);
     EXPECT_EQ(out.PixelColor(0, 0), Packed(1, 2, 3));
     EXPECT_EQ(out.PixelColor(out.Width() / 2, out.Height() / 2), Packed(10, 20, 30));
+
+    // 30 degrees on 3 x 3: sin 30 = 1/2 puts six of the nine source positions on a half (0.5, 1.5), which
+    // round to even. With pi taken from a double they fell just off it, and four pixels came from a
+    // neighbour. Each destination pixel here names the source pixel it takes.
+    auto grid = Make(3, 3, ifTrueColor, [](int x, int y) { return Packed(x, y, 99); });
+    TRotateTransform r30;
+    r30.Angle = 30;
+    r30.ApplyOnDest(*grid, out);
+    ASSERT_EQ(out.Width(), 3);
+    ASSERT_EQ(out.Height(), 3);
+    const int from[3][3][2] = {{{0, 1}, {0, 0}, {1, 0}}, {{0, 2}, {1, 1}, {2, 0}}, {{1, 2}, {2, 2}, {2, 1}}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(out.PixelColor(x, y), Packed(from[y][x][0], from[y][x][1], 99)) << x << "," << y;
 }
 
 TEST(GeometryTransforms, CropRectanglesAndErrors) {

@@ -152,5 +152,20 @@ TEST_F(DialogFixture, SelectFolderRemembersTheChoice) {
     EXPECT_EQ(kept, "unchanged");
 }
 
+TEST_F(DialogFixture, SelectFolderWithNothingSelectedChoosesNothing) {
+    const std::string missing = (sandbox.dir().path() / "gone").string();
+    WriteRegistryValue("", "SelectFolderDir", Variant(missing));
+    std::string selected = "?";
+    ui.Steps.push_back([&](QDialog& d) {
+        selected = static_cast<TdlgSelectFolder&>(d).GetFolder();
+        return int(QDialog::Accepted);  // OK pressed while the tree shows no selection
+    });
+    std::string folder = missing;
+    EXPECT_FALSE(SelectFolder("Pick", "Where to?", "", false, folder));
+    EXPECT_EQ(selected, "");
+    EXPECT_EQ(folder, missing);
+    EXPECT_EQ(ReadRegistryString("", "SelectFolderDir", ""), missing);
+}
+
 }  // namespace
 }  // namespace vx

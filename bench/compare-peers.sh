@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs bench/vx-resize side by side with ImageMagick, libvips (vips resize, vipsthumbnail) and Pillow on the
 # same inputs, each resizing the longest side to SIZE with a Lanczos-3 kernel and writing a JPEG at quality
-# 90, once restricted to one thread and once on all cores. Prints the median wall time of each tool and its
-# ratio to Vendrix (a ratio above 1 means the peer is slower).
+# 90, once restricted to one thread and once on all cores. Prints the median wall time of each tool (and
+# its processor time in the one-thread run) with its ratio to Vendrix (above 1: the peer is slower).
 #
 #   bench/compare-peers.sh [-n RUNS] [-s SIZE] [IN ...]
 #
@@ -42,19 +42,22 @@ if [ ${#inputs[@]} -eq 0 ]; then
   inputs=("$work/photo-6000x4000.jpg")
 fi
 
-now_ns() { date +%s%N; }
-
-# median_ms CMD...: runs the command $runs times (after one warm-up) and prints the median in milliseconds.
-median_ms() {
-  "$@" >/dev/null 2>&1 || { echo "FAILED"; return; }
-  local times=() t0 t1
+# measure CMD...: runs the command $runs times (after one warm-up) and prints the median wall time and the
+# median processor time (user + system, all threads) in milliseconds. On a busy machine the processor time
+# of a one-thread run is the steadier figure.
+measure() {
+  "$@" >/dev/null 2>&1 || { echo "FAILED FAILED"; return; }
+  local walls=() cpus=() line
   for ((i = 0; i < runs; i++)); do
-    t0=$(now_ns)
-    "$@" >/dev/null 2>&1
-    t1=$(now_ns)
-    times+=($(((t1 - t0) / 1000000)))
+    line=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
+    read -r real user sys <<<"$line"
+    walls+=("$(awk -v r="$real" 'BEGIN {printf "%d", r * 1000}')")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d", (u + s) * 1000}')")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  local w c
+  w=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  c=$(printf '%s\n' "${cpus[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  echo "$w $c"
 }
 
 pillow() {
@@ -77,8 +80,8 @@ for in in "${inputs[@]}"; do
   scale=$(awk -v s="$size" -v l="$long" 'BEGIN {printf "%.8f", s / l}')
   echo
   echo "== $(basename "$in") (${w}x${h}) -> longest side $size, Lanczos3, JPEG q90, median of $runs runs"
-  printf '%-14s %12s %8s %12s %8s\n' tool "1 thread ms" ratio "all cores ms" ratio
-  declare -A t1=() tn=()
+  printf '%-14s %10s %8s %10s %8s %12s %8s\n' tool "1 thr ms" ratio "1 thr cpu" ratio "all cores ms" ratio
+  declare -A t1=() c1=() tn=()
   tools=(vendrix imagemagick "vips resize" vipsthumbnail pillow)
   for mode in one all; do
     if [ $mode = one ]; then
@@ -88,21 +91,22 @@ for in in "${inputs[@]}"; do
     fi
     for tool in "${tools[@]}"; do
       case $tool in
-        vendrix) ms=$(median_ms "$vx" "$in" "$work/vx.jpg" "$size" Lanczos3) ;;
-        imagemagick) ms=$(median_ms "$im" "$in" -filter Lanczos -resize "${size}x${size}" -quality 90 "$work/im.jpg") ;;
-        "vips resize") ms=$(median_ms vips resize "$in" "$work/vips.jpg[Q=90]" "$scale" --kernel lanczos3) ;;
-        vipsthumbnail) ms=$(median_ms vipsthumbnail "$in" -s "$size" -o "$work/thumb.jpg[Q=90]") ;;
-        pillow) ms=$(median_ms pillow "$in" "$work/pil.jpg" "$size") ;;
+        vendrix) r=$(measure "$vx" "$in" "$work/vx.jpg" "$size" Lanczos3) ;;
+        imagemagick) r=$(measure "$im" "$in" -filter Lanczos -resize "${size}x${size}" -quality 90 "$work/im.jpg") ;;
+        "vips resize") r=$(measure vips resize "$in" "$work/vips.jpg[Q=90]" "$scale" --kernel lanczos3) ;;
+        vipsthumbnail) r=$(measure vipsthumbnail "$in" -s "$size" -o "$work/thumb.jpg[Q=90]") ;;
+        pillow) r=$(measure pillow "$in" "$work/pil.jpg" "$size") ;;
       esac
-      if [ $mode = one ]; then t1[$tool]=$ms; else tn[$tool]=$ms; fi
+      read -r wall cpu <<<"$r"
+      if [ $mode = one ]; then t1[$tool]=$wall c1[$tool]=$cpu; else tn[$tool]=$wall; fi
     done
   done
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a+0 > 0 && b+0 > 0) printf "%.2f", a / b; else print "-"}'; }
   for tool in "${tools[@]}"; do
-    r1=$(awk -v a="${t1[$tool]}" -v b="${t1[vendrix]}" 'BEGIN {if (a+0 > 0 && b+0 > 0) printf "%.2f", a / b; else print "-"}')
-    rn=$(awk -v a="${tn[$tool]}" -v b="${tn[vendrix]}" 'BEGIN {if (a+0 > 0 && b+0 > 0) printf "%.2f", a / b; else print "-"}')
-    printf '%-14s %12s %8s %12s %8s\n' "$tool" "${t1[$tool]}" "$r1" "${tn[$tool]}" "$rn"
+    printf '%-14s %10s %8s %10s %8s %12s %8s\n' "$tool" "${t1[$tool]}" "$(ratio "${t1[$tool]}" "${t1[vendrix]}")" \
+      "${c1[$tool]}" "$(ratio "${c1[$tool]}" "${c1[vendrix]}")" "${tn[$tool]}" "$(ratio "${tn[$tool]}" "${tn[vendrix]}")"
   done
-  unset t1 tn
+  unset t1 c1 tn
 done
 echo
 echo "vipsthumbnail decodes the JPEG at a reduced scale (shrink-on-load), so it does less work than the others."

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vx;
     if (size < 1) return 0;
-    static const char* const kMakes[] = {"Canon", "OLYMPUS", "CASIO", "FUJIFILM", "SEIKO EPSON", "SANYO",
-                                         "Minolta", "KONICA", "NIKON", "PENTAX"};
+    static const char* const kMakes[] = {"Canon", "OLYMPUS", "CASIO",  "FUJIFILM", "SEIKO EPSON",
+                                         "SANYO", "Minolta", "KONICA", "NIKON",    "PENTAX"};
     const char* make = kMakes[data[0] % 10];
     const TTifByteOrder docOrder = (data[0] & 0x80) ? tboMotorola : tboIntel;
     try {

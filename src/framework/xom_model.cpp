@@ -1,5 +1,6 @@
 #include "framework/xom_model.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "framework/xom_notify.h"
@@ -163,7 +164,9 @@ void TXOMModel::Broadcast(uint8_t kind, bool async) {
     }
 }
 
-void TXOMModel::ClearAllClasses() { ModelClasses->ClearAll(); }
+void TXOMModel::ClearAllClasses() {
+    ModelClasses->ClearAll();
+}
 
 void TXOMModel::Clear() {
     ClearAllClasses();
@@ -206,11 +209,13 @@ void TXOMModel::LoadModelFromFile(const std::string& fileName, bool compressed) 
     try {
         LoadModelFromStream(file, compressed);
     } catch (const Exception&) {
-        // The reader applies nothing before it has read the whole file, so the second attempt starts clean.
+        // The reader applies nothing before it has read the whole file, so the second attempt starts clean;
+        // when it fails too, the first attempt's error is the one reported.
+        std::exception_ptr first = std::current_exception();
         try {
             LoadModelFromStream(file, !compressed);
         } catch (const Exception&) {
-            throw;
+            std::rethrow_exception(first);
         }
     }
     SetModified(false);
@@ -276,7 +281,8 @@ const TClassInfo& TXOMRelation::StaticClass() {
 
 TXOMRelation::TXOMRelation(const TClassInfo& itemClass, std::string name, std::string sourceRole,
                            std::string targetRole, TPersistent* owner)
-    : TXOMClass(itemClass, std::move(name), 0, owner), SourceRole(std::move(sourceRole)),
+    : TXOMClass(itemClass, std::move(name), 0, owner),
+      SourceRole(std::move(sourceRole)),
       TargetRole(std::move(targetRole)) {}
 
 TXOMRelation::~TXOMRelation() {

@@ -6,6 +6,7 @@
 // Clear runs the model's AfterConstruction again so that a subclass restores its default content: a
 // subclass creates its owned classes there only when they do not exist yet (CreateClassOnce).
 #include "framework/xom.h"
+#include "platform/rtl/string_list.h"
 
 namespace vx {
 
@@ -80,6 +81,9 @@ public:
     virtual void ForgetClassInRelations(TXOMClass* cls);
     virtual void Broadcast(uint8_t kind, bool async);
     virtual void DescribeProps() {}
+    // The dormant XML export: the model's stored published properties as nested elements.
+    virtual void SaveToXmlFile(const std::string& fileName);
+    virtual void SaveToXml(TStringList& lines);
     virtual void ClearAllClasses();
     virtual void Clear();
     // Never raises: a failed save leaves the previous file and Modified set (the error is in LastSaveError).

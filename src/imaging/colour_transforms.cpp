@@ -15,11 +15,10 @@ using X = long double;
 // Maps every pixel's colour in place: 24-bit rows directly (in parallel), other formats through the pixel
 // reader and writer.
 template <typename Map>
-void MapColours(TImageTransform& t, TDibGraphic& picture, const Map& map,
-                const std::function<void(int, const std::function<void(int, int)>&)>& forRows) {
+void MapColours(TImageTransform& t, TDibGraphic& picture, const Map& map) {
     const int w = picture.Width();
     if (picture.ImageFormat() == ifTrueColor) {
-        forRows(picture.Height(), [&](int y0, int y1) {
+        t.ForRows(picture.Height(), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 uint8_t* p = picture.ScanLine(y);
                 for (int x = 0; x < w; ++x, p += 3) map(p[2], p[1], p[0]);
@@ -49,21 +48,15 @@ std::array<float, 511> LightnessTable(const NewLightness& f) {
     return table;
 }
 
-void ApplyLightness(TImageTransform& t, TDibGraphic& picture, const std::array<float, 511>& table,
-                    const std::function<void(int, const std::function<void(int, int)>&)>& forRows) {
-    MapColours(
-        t, picture,
-        [&](uint8_t& r, uint8_t& g, uint8_t& b) {
-            THsl hsl = RgbToHsl(r, g, b);
-            hsl.L = table[std::min({r, g, b}) + std::max({r, g, b})];
-            HslToRgb(hsl, r, g, b);
-        },
-        forRows);
+void ApplyLightness(TImageTransform& t, TDibGraphic& picture, const std::array<float, 511>& table) {
+    MapColours(t, picture, [&](uint8_t& r, uint8_t& g, uint8_t& b) {
+        THsl hsl = RgbToHsl(r, g, b);
+        hsl.L = table[std::min({r, g, b}) + std::max({r, g, b})];
+        HslToRgb(hsl, r, g, b);
+    });
 }
 
 }  // namespace
-
-#define VX_FOR_ROWS [this](int rows, const std::function<void(int, int)>& body) { ForRows(rows, body); }
 
 // --- negative
 
@@ -95,10 +88,8 @@ void TNegativeTransform::Apply(TDibGraphic& picture) {
             break;
         }
         default:
-            MapColours(
-                *this, picture,
-                [](uint8_t& r, uint8_t& g, uint8_t& b) { r = 255 - r, g = 255 - g, b = 255 - b; },
-                VX_FOR_ROWS);
+            MapColours(*this, picture,
+                       [](uint8_t& r, uint8_t& g, uint8_t& b) { r = 255 - r, g = 255 - g, b = 255 - b; });
             break;
     }
     picture.Changed();
@@ -112,7 +103,9 @@ void TNegativeTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& des
 
 // --- contrast
 
-void TContrastTransform::SetAmount(int amount) { amount_ = EnsureRange(amount, 0, 100); }
+void TContrastTransform::SetAmount(int amount) {
+    amount_ = EnsureRange(amount, 0, 100);
+}
 
 void TContrastTransform::Apply(TDibGraphic& picture) {
     BeginProgress();
@@ -120,7 +113,7 @@ void TContrastTransform::Apply(TDibGraphic& picture) {
     if (!Increase) a = -a;
     const auto table = LightnessTable(
         [&](float l) { return ((std::sin((X(l) - X(0.5L)) * X(M_PI)) + 1) * X(0.5L) - l) * a * X(0.5L) + l; });
-    ApplyLightness(*this, picture, table, VX_FOR_ROWS);
+    ApplyLightness(*this, picture, table);
     picture.Changed();
     ReportPercent(100);
 }
@@ -132,13 +125,15 @@ void TContrastTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& des
 
 // --- brightness
 
-void TBrightnessTransform::SetAmount(double amount) { amount_ = EnsureRange(amount, -100.0, 100.0); }
+void TBrightnessTransform::SetAmount(double amount) {
+    amount_ = EnsureRange(amount, -100.0, 100.0);
+}
 
 void TBrightnessTransform::Apply(TDibGraphic& picture) {
     BeginProgress();
     const X shift = X(amount_) / 100;
     const auto table = LightnessTable([&](float l) { return X(l) + shift; });
-    ApplyLightness(*this, picture, table, VX_FOR_ROWS);
+    ApplyLightness(*this, picture, table);
     picture.Changed();
     ReportPercent(100);
 }
@@ -150,7 +145,9 @@ void TBrightnessTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& d
 
 // --- gamma
 
-void TGammaTransform::SetGamma(double gamma) { gamma_ = EnsureRange(gamma, 0.1, 7.0); }
+void TGammaTransform::SetGamma(double gamma) {
+    gamma_ = EnsureRange(gamma, 0.1, 7.0);
+}
 
 void TGammaTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     BeginProgress();
@@ -158,8 +155,10 @@ void TGammaTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) 
     for (int i = 1; i < 256; ++i)
         table[i] = ClampByte(static_cast<int>(Round(std::pow(X(i) / 255, X(1) / X(gamma_)) * 255)));
     TDibGraphic result;
-    if (source.ImageFormat() == ifTrueColor) result.Assign(source);
-    else BgrRowsOf(source, result);  // other formats are read through the pixel reader
+    if (source.ImageFormat() == ifTrueColor)
+        result.Assign(source);
+    else
+        BgrRowsOf(source, result);  // other formats are read through the pixel reader
     result.SetPelsPerMeter(source.XPelsPerMeter(), source.YPelsPerMeter());
     const size_t bytes = size_t(result.Width()) * 3;
     ForRows(result.Height(), [&](int y0, int y1) {

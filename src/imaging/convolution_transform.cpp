@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/detail/parallel_progress.h"
 #include "imaging/resample.h"
 #include "platform/rtl/numeric.h"
-#include "platform/rtl/parallel_for.h"
 
 namespace vx {
 
-void TConvolutionTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) { Convolve(source, dest); }
+void TConvolutionTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
+    Convolve(source, dest);
+}
 
 void TConvolutionTransform::Convolve(const TDibGraphic& source, TDibGraphic& dest) {
     BeginProgress();
@@ -43,9 +45,9 @@ void TConvolutionTransform::Convolve(const TDibGraphic& source, TDibGraphic& des
             for (int x = 1; x < w - 1; ++x) {
                 const int o = 3 * (x - 1);
                 for (int c = 0; c < 3; ++c) {
-                    const int sum = k[0] * up[o + c] + k[1] * up[o + 3 + c] + k[2] * up[o + 6 + c] +
-                                    k[3] * mid[o + c] + k[4] * mid[o + 3 + c] + k[5] * mid[o + 6 + c] +
-                                    k[6] * down[o + c] + k[7] * down[o + 3 + c] + k[8] * down[o + 6 + c];
+                    const int sum = k[0] * up[o + c] + k[1] * up[o + 3 + c] + k[2] * up[o + 6 + c] + k[3] * mid[o + c] +
+                                    k[4] * mid[o + 3 + c] + k[5] * mid[o + 6 + c] + k[6] * down[o + c] +
+                                    k[7] * down[o + 3 + c] + k[8] * down[o + 6 + c];
                     // A negative divisor could turn a positive sum negative: clamp both ways.
                     d[3 * x + c] = sum < 0 ? 0 : ClampByte(sum / divisor);
                 }
@@ -53,18 +55,19 @@ void TConvolutionTransform::Convolve(const TDibGraphic& source, TDibGraphic& des
         }
     };
     // Rows 1..H-2, progress with minimum 1 and maximum H-2.
-    const int inner = h - 2;
-    const int batch = std::max(64, inner / 50);
-    for (int b0 = 1; b0 <= inner; b0 += batch) {
-        const int b1 = std::min(inner + 1, b0 + batch);
-        parallel_for(b0, b1, [&](int64_t lo, int64_t hi) { rows(int(lo), int(hi)); }, 8);
-        for (int y = b0; y < b1; ++y) Progress(y, 1, h - 2);
-    }
+    int64_t reported = 0;
+    detail::ParallelWithProgress(
+        h - 2, 8, [&](int64_t lo, int64_t hi) { rows(int(lo) + 1, int(hi) + 1); },
+        [&](int64_t done) {
+            for (; reported < done; ++reported) Progress(reported + 1, 1, h - 2);
+        });
     dest.SwapImage(result);
     ReportPercent(100);
 }
 
-TSharpenTransform::TSharpenTransform() { Kernel = {-1, -2, -1, -2, 0, -2, -1, -2, -1}; }
+TSharpenTransform::TSharpenTransform() {
+    Kernel = {-1, -2, -1, -2, 0, -2, -1, -2, -1};
+}
 
 void TSharpenTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     // Amounts above 100 would make the centre weight 12 or less and the divisor zero or negative; 100 is

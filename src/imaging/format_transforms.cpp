@@ -46,11 +46,16 @@ void TAntiAliasTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& de
                 }
             }
             int value;
-            if (b == 0) value = 255;
-            else if (b == n) value = 0;
-            else if (n / 8 > n - b) value = 0;
-            else if (n / 8 > b) value = 255;
-            else value = (n - b) * 255 / n;
+            if (b == 0)
+                value = 255;
+            else if (b == n)
+                value = 0;
+            else if (n / 8 > n - b)
+                value = 0;
+            else if (n / 8 > b)
+                value = 255;
+            else
+                value = (n - b) * 255 / n;
             d[x] = static_cast<uint8_t>(value);  // the default grey palette: index = grey level
         }
         Progress(y, 0, oh - 1);
@@ -117,7 +122,8 @@ TLogPalette OptimizePalette(const TDibGraphic& picture, int colours, const std::
     for (const Box& box : boxes) {
         uint64_t r = 0, g = 0, b = 0;
         for (uint16_t c : box.cells) r += sums[c][0], g += sums[c][1], b += sums[c][2];
-        palette.push_back(TPaletteEntry{uint8_t((r + box.count / 2) / box.count), uint8_t((g + box.count / 2) / box.count),
+        palette.push_back(TPaletteEntry{uint8_t((r + box.count / 2) / box.count),
+                                        uint8_t((g + box.count / 2) / box.count),
                                         uint8_t((b + box.count / 2) / box.count), 0});
     }
     if (progress) progress(100);
@@ -140,8 +146,7 @@ void TImageFormatTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& 
     if (ImageFormat == ifColor16 || ImageFormat == ifColor256) {
         if (OptimizedPalette) {
             const int maximum = Dither ? 200 : 99;
-            palette = OptimizePalette(source, MaxPaletteEntries(ImageFormat),
-                                      [&](int p) { Progress(p, 0, maximum); });
+            palette = OptimizePalette(source, MaxPaletteEntries(ImageFormat), [&](int p) { Progress(p, 0, maximum); });
             optimised = true;
         } else {
             palette = Palette.empty() ? DefaultPalette(ImageFormat) : Palette;
@@ -179,8 +184,10 @@ void TImageFormatTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& 
                     clampAdd(next[x + 2][k], e / 16);
                 }
             }
-            if (optimised) Progress(int64_t(h - 1) + y, 0, 2 * int64_t(h - 1));
-            else Progress(y, 0, h - 1);
+            if (optimised)
+                Progress(int64_t(h - 1) + y, 0, 2 * int64_t(h - 1));
+            else
+                Progress(y, 0, h - 1);
         }
     }
     dest.SwapImage(result);

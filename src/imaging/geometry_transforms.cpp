@@ -19,12 +19,16 @@ void NewLike(const TDibGraphic& source, TDibGraphic& dest, int width, int height
     dest.SetPelsPerMeter(source.XPelsPerMeter(), source.YPelsPerMeter());
 }
 
-int BytesPerPixel(TImageFormat f) { return f == ifTrueColor ? 3 : f == ifTrueColor32 ? 4 : 0; }
+int BytesPerPixel(TImageFormat f) {
+    return f == ifTrueColor ? 3 : f == ifTrueColor32 ? 4 : 0;
+}
 
 // Copies pixel (sx, sy) to (dx, dy): colours for 24- and 32-bit pictures, palette indices otherwise.
 inline void CopyPixel(const TDibGraphic& s, int sx, int sy, TDibGraphic& d, int dx, int dy, int bpp) {
-    if (bpp) std::memcpy(d.ScanLine(dy) + size_t(dx) * bpp, s.ScanLine(sy) + size_t(sx) * bpp, bpp);
-    else d.SetPixelIndex(dx, dy, s.PixelIndex(sx, sy));
+    if (bpp)
+        std::memcpy(d.ScanLine(dy) + size_t(dx) * bpp, s.ScanLine(sy) + size_t(sx) * bpp, bpp);
+    else
+        d.SetPixelIndex(dx, dy, s.PixelIndex(sx, sy));
 }
 
 }  // namespace
@@ -46,7 +50,8 @@ void TFlipHorizontalTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphi
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < w; ++x) CopyPixel(source, x, y, result, w - 1 - x, y, bpp);
     };
-    if (bpp) ForRows(h, rows);
+    if (bpp)
+        ForRows(h, rows);
     else
         for (int y = 0; y < h; ++y) rows(y, y + 1), Progress(y, 0, h - 1);
     dest.SwapImage(result);
@@ -95,18 +100,24 @@ void TRotateTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
         return;
     }
     if (whole == 90 || whole == 180 || whole == 270) {
-        if (whole == 180) NewLike(source, result, w, h);
-        else NewLike(source, result, h, w);
+        if (whole == 180)
+            NewLike(source, result, w, h);
+        else
+            NewLike(source, result, h, w);
         auto rows = [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < w; ++x) {
-                    if (whole == 90) CopyPixel(source, x, y, result, h - 1 - y, x, bpp);
-                    else if (whole == 180) CopyPixel(source, x, y, result, w - 1 - x, h - 1 - y, bpp);
-                    else CopyPixel(source, x, y, result, y, w - 1 - x, bpp);
+                    if (whole == 90)
+                        CopyPixel(source, x, y, result, h - 1 - y, x, bpp);
+                    else if (whole == 180)
+                        CopyPixel(source, x, y, result, w - 1 - x, h - 1 - y, bpp);
+                    else
+                        CopyPixel(source, x, y, result, y, w - 1 - x, bpp);
                 }
         };
         // Distinct source rows write distinct destination bytes only for byte-sized pixels.
-        if (bpp) ForRows(h, rows);
+        if (bpp)
+            ForRows(h, rows);
         else
             for (int y = 0; y < h; ++y) rows(y, y + 1), Progress(y, 0, h - 1);
         dest.SwapImage(result);
@@ -149,7 +160,8 @@ void TRotateTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
                 }
             }
     };
-    if (bpp) ForRows(nh, rows);
+    if (bpp)
+        ForRows(nh, rows);
     else
         for (int y = 0; y < nh; ++y) rows(y, y + 1), Progress(y, 0, nh - 1);
     dest.SwapImage(result);
@@ -173,7 +185,8 @@ void TCropTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     NewLike(source, result, w, h);
     const int bpp = BytesPerPixel(source.ImageFormat());
     for (int y = 0; y < h; ++y) {
-        if (bpp) std::memcpy(result.ScanLine(y), source.ScanLine(top + y) + size_t(left) * bpp, size_t(w) * bpp);
+        if (bpp)
+            std::memcpy(result.ScanLine(y), source.ScanLine(top + y) + size_t(left) * bpp, size_t(w) * bpp);
         else
             for (int x = 0; x < w; ++x) result.SetPixelIndex(x, y, source.PixelIndex(left + x, top + y));
         Progress(y, 0, h - 1);

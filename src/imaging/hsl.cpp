@@ -26,9 +26,11 @@ THsl RgbToHsl(uint8_t r, uint8_t g, uint8_t b) {
     if (r == mx)
         sixths = b == mn ? static_cast<float>(X(g - b) / X(r - b)) : static_cast<float>(X(5) + X(r - b) / X(r - g));
     else if (g == mx)
-        sixths = b == mn ? static_cast<float>(X(1) + X(g - r) / X(g - b)) : static_cast<float>(X(3) - X(g - b) / X(g - r));
+        sixths =
+            b == mn ? static_cast<float>(X(1) + X(g - r) / X(g - b)) : static_cast<float>(X(3) - X(g - b) / X(g - r));
     else
-        sixths = r == mn ? static_cast<float>(X(3) + X(b - g) / X(b - r)) : static_cast<float>(X(5) - X(b - r) / X(b - g));
+        sixths =
+            r == mn ? static_cast<float>(X(3) + X(b - g) / X(b - r)) : static_cast<float>(X(5) - X(b - r) / X(b - g));
     hsl.H = static_cast<float>(X(sixths) / X(6));
     return hsl;
 }
@@ -46,12 +48,24 @@ void HslToRgb(const THsl& hsl, uint8_t& r, uint8_t& g, uint8_t& b) {
     const float rising = static_cast<float>(X(m1) + f), falling = static_cast<float>(X(m2) - f);
     float rv, gv, bv;
     switch (sector) {
-        case 1: rv = falling, gv = m2, bv = m1; break;
-        case 2: rv = m1, gv = m2, bv = rising; break;
-        case 3: rv = m1, gv = falling, bv = m2; break;
-        case 4: rv = rising, gv = m1, bv = m2; break;
-        case 5: rv = m2, gv = m1, bv = falling; break;
-        default: rv = m2, gv = rising, bv = m1; break;
+        case 1:
+            rv = falling, gv = m2, bv = m1;
+            break;
+        case 2:
+            rv = m1, gv = m2, bv = rising;
+            break;
+        case 3:
+            rv = m1, gv = falling, bv = m2;
+            break;
+        case 4:
+            rv = rising, gv = m1, bv = m2;
+            break;
+        case 5:
+            rv = m2, gv = m1, bv = falling;
+            break;
+        default:
+            rv = m2, gv = rising, bv = m1;
+            break;
     }
     auto channel = [](float v) { return ClampByte(static_cast<int>(Round(X(v) * 255))); };
     r = channel(rv), g = channel(gv), b = channel(bv);

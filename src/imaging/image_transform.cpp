@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/detail/parallel_progress.h"
 #include "imaging/resample.h"
 #include "platform/rtl/parallel_for.h"
 
@@ -40,13 +41,12 @@ void TImageTransform::BeginProgress() {
 }
 
 void TImageTransform::ForRows(int rows, const std::function<void(int y0, int y1)>& body) {
-    const int batch = std::max(16 * ParallelThreads(), (rows + 49) / 50);
-    for (int b0 = 0; b0 < rows; b0 += batch) {
-        const int b1 = std::min(rows, b0 + batch);
-        parallel_for(
-            b0, b1, [&](int64_t lo, int64_t hi) { body(static_cast<int>(lo), static_cast<int>(hi)); }, 4);
-        for (int y = b0; y < b1; ++y) Progress(y, 0, rows - 1);
-    }
+    int64_t reported = 0;
+    detail::ParallelWithProgress(
+        rows, 4, [&](int64_t lo, int64_t hi) { body(static_cast<int>(lo), static_cast<int>(hi)); },
+        [&](int64_t done) {
+            for (; reported < done; ++reported) Progress(reported, 0, rows - 1);
+        });
 }
 
 TBgrView BgrRowsOf(const TDibGraphic& picture, TDibGraphic& scratch) {

@@ -30,12 +30,11 @@ public:
     // Forgets the last percent and reports 0: the start of every application.
     void BeginProgress();
     void ReportPercent(int percent);
-
-protected:
     // Runs body(y0, y1) over rows [0, rows) in batches on the pool (bodies must be independent per row), and
     // after each batch reports its rows on the caller's thread: Progress(row, 0, rows - 1).
     void ForRows(int rows, const std::function<void(int y0, int y1)>& body);
 
+protected:
     uint8_t lastPercent_ = 0;  // 255: nothing reported yet
 };
 

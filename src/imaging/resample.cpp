@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <memory>
 
+#include "imaging/detail/parallel_progress.h"
 #include "imaging/detail/resample_kernels.h"
 #include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/parallel_for.h"
@@ -37,34 +39,49 @@ detail::TPassList ToPassList(const TContributorList& list) {
     return pass;
 }
 
-using PassFn = void (*)(const TBgrView&, const TBgrView&, const detail::TPassList&, int, int);
+}  // namespace
 
-// Rows are computed in batches on the pool; progress for a batch is reported on the caller's thread once
-// the batch is done, row by row, so the handler sees the sequence a serial run would give.
-constexpr int kRowGroup = 8;  // the vector code computes eight rows of the horizontal pass at once
-
-int BatchRows(int rows, int threads) {
-    const int wanted = std::max(kRowGroup * threads * 2, (rows + 31) / 32);
-    return (wanted + kRowGroup - 1) / kRowGroup * kRowGroup;
+void detail::BuildTiles(TPassList& list, int maxSpan) {
+    list.Tiles.clear();
+    list.TileOffset.assign(list.Index.size(), 0);
+    list.MaxTileSpan = 0;
+    const int count = static_cast<int>(list.Offsets.size()) - 1;
+    int i = 0;
+    while (i < count) {
+        TPassList::Tile tile{i, i, INT32_MAX, -1};
+        while (tile.End < count) {
+            int lo = tile.Low, hi = tile.High;
+            for (int n = list.Offsets[tile.End]; n < list.Offsets[tile.End + 1]; ++n)
+                lo = std::min(lo, list.Index[n]), hi = std::max(hi, list.Index[n]);
+            if (tile.End > tile.First && hi - lo + 1 > maxSpan) break;  // a single output may exceed the span
+            tile.Low = lo, tile.High = hi, ++tile.End;
+        }
+        if (tile.High < tile.Low) tile.Low = tile.High = 0;  // outputs without contributors
+        for (int n = list.Offsets[tile.First]; n < list.Offsets[tile.End]; ++n)
+            list.TileOffset[n] = (list.Index[n] - tile.Low) * 24;
+        list.MaxTileSpan = std::max(list.MaxTileSpan, tile.High - tile.Low + 1);
+        list.Tiles.push_back(tile);
+        i = tile.End;
+    }
 }
 
+namespace {
+
+using PassFn = void (*)(const TBgrView&, const TBgrView&, const detail::TPassList&, int, int);
+
+// Rows go to the pool in groups of eight (the vector code computes eight rows of the horizontal pass at
+// once). reportDone(rows) runs on the caller's thread with the number of rows finished so far.
+constexpr int kRowGroup = 8;
+
 void RunRows(PassFn fn, const TBgrView& from, const TBgrView& to, const detail::TPassList& list, int rows,
-             const std::function<void(int firstRow, int endRow)>& reportBatch) {
-    const int threads = ParallelThreads();
-    const int batch = BatchRows(rows, threads);
-    for (int b0 = 0; b0 < rows; b0 += batch) {
-        const int b1 = std::min(rows, b0 + batch);
-        const int64_t groups = (b1 - b0 + kRowGroup - 1) / kRowGroup;
-        parallel_for(
-            0, groups,
-            [&](int64_t lo, int64_t hi) {
-                const int y0 = b0 + static_cast<int>(lo) * kRowGroup;
-                const int y1 = std::min(b1, b0 + static_cast<int>(hi) * kRowGroup);
-                fn(from, to, list, y0, y1);
-            },
-            1);
-        reportBatch(b0, b1);
-    }
+             const std::function<void(int64_t rowsDone)>& reportDone) {
+    const int64_t groups = (rows + kRowGroup - 1) / kRowGroup;
+    detail::ParallelWithProgress(
+        groups, 1,
+        [&](int64_t lo, int64_t hi) {
+            fn(from, to, list, static_cast<int>(lo) * kRowGroup, std::min<int>(rows, static_cast<int>(hi) * kRowGroup));
+        },
+        [&](int64_t groupsDone) { reportDone(std::min<int64_t>(rows, groupsDone * kRowGroup)); });
 }
 
 }  // namespace
@@ -101,8 +118,10 @@ TContributorList BuildContributors(int sourceSize, int destSize, TFilterFunction
                     }
                     if (weight == 0.0f) continue;
                     int64_t n = j;
-                    if (j < 0) n = -j;
-                    else if (j >= sourceSize) n = 2 * int64_t(sourceSize) - j - 1;
+                    if (j < 0)
+                        n = -j;
+                    else if (j >= sourceSize)
+                        n = 2 * int64_t(sourceSize) - j - 1;
                     if (n < 0 || n >= sourceSize) weight = 0.0f;  // a tiny source: mirroring cannot reach inside
                     column.index.push_back(static_cast<int32_t>(n));
                     column.weight.push_back(weight);
@@ -139,32 +158,38 @@ void ResampleBgr(const TBgrView& source, const TBgrView& dest, TFilterFunction f
     const TBgrView work{workBits.get(), static_cast<ptrdiff_t>(dw) * 3, dw, sh};
 
     {
-        const detail::TPassList columns =
+        detail::TPassList columns =
             ToPassList(BuildContributors(sw, dw, filter, support, progress, 0, int64_t(dw - 1) * 5));
-        RunRows(horizontal, source, work, columns, sh, [&](int y0, int y1) {
-            for (int k = y0; k < y1; ++k) Report(progress, k + int64_t(sh), int64_t(sh - 1) * 5);
+        if (avx2) detail::BuildTiles(columns, 384);
+        int64_t reported = 0;
+        RunRows(horizontal, source, work, columns, sh, [&](int64_t done) {
+            for (; reported < done; ++reported) Report(progress, reported + sh, int64_t(sh - 1) * 5);
         });
     }
 
-    const detail::TPassList rows = ToPassList(
-        BuildContributors(sh, dh, filter, support, progress, 2 * int64_t(dh), int64_t(dh - 1) * 5));
+    const detail::TPassList rows =
+        ToPassList(BuildContributors(sh, dh, filter, support, progress, 2 * int64_t(dh), int64_t(dh - 1) * 5));
     // The vertical pass runs by destination rows; its progress is reported in the original's terms of
     // columns done, in proportion.
     const int64_t columnBase = (3 * int64_t(dw)) / 2, columnMax = (5 * int64_t(dw - 1)) / 2;
     int64_t columnsReported = 0;
-    RunRows(vertical, work, dest, rows, dh, [&](int, int y1) {
-        const int64_t columnsDone = int64_t(dw) * y1 / dh;
+    RunRows(vertical, work, dest, rows, dh, [&](int64_t done) {
+        const int64_t columnsDone = int64_t(dw) * done / dh;
         for (; columnsReported < columnsDone; ++columnsReported)
             Report(progress, columnsReported + columnBase, columnMax);
     });
 }
 
-void SetResampleKernel(TResampleKernel kernel) { g_kernel = static_cast<int>(kernel); }
+void SetResampleKernel(TResampleKernel kernel) {
+    g_kernel = static_cast<int>(kernel);
+}
 
 bool ResampleKernelAvailable(TResampleKernel kernel) {
     switch (kernel) {
-        case TResampleKernel::Avx2: return detail::CpuHasAvx2Fma();
-        default: return true;
+        case TResampleKernel::Avx2:
+            return detail::CpuHasAvx2Fma();
+        default:
+            return true;
     }
 }
 

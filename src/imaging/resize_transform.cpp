@@ -32,25 +32,27 @@ void Resample(const TDibGraphic& source, TDibGraphic& dest, TFilterFunction filt
 void TResizeTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest) {
     BeginProgress();
     const TImageFormat format = ChangeFormat ? ImageFormat : source.ImageFormat();
-    const TLogPalette* palette = format == source.ImageFormat() && IsPaletteFormat(format) ? &source.Palette() : nullptr;
+    const TLogPalette* palette =
+        format == source.ImageFormat() && IsPaletteFormat(format) ? &source.Palette() : nullptr;
     if (Interpolate) {
         // Refused before the destination is touched, with the resampler's messages.
         if (source.Width() < 1 || source.Height() < 1) throw EEnvisionError("Source graphic too small");
         if (Width < 2 || Height < 2) throw EEnvisionError("Destination graphic too small");
     }
-    dest.NewImage(Width, Height, format, palette);
-    dest.SetPelsPerMeter(source.XPelsPerMeter(), source.YPelsPerMeter());
+    // Built apart and swapped in at the end, so that Dest may be Source itself.
+    TDibGraphic result;
+    result.NewImage(Width, Height, format, palette);
+    result.SetPelsPerMeter(source.XPelsPerMeter(), source.YPelsPerMeter());
     if (Interpolate) {
         const TResizeFilter& f = ResizeFilterTable[Filter < kInterpolationFilterCount ? Filter : ifTriangle];
-        Resample(source, dest, f.Filter, f.Support, this);
-        ReportPercent(100);
-        return;
+        Resample(source, result, f.Filter, f.Support, this);
+    } else {
+        ReportPercent(50);
+        const bool halftone = int64_t(source.Width()) * source.Height() > 1024 && source.ImageFormat() == ifTrueColor;
+        StretchBlit(result, Rect(0, 0, Width, Height), source, Rect(0, 0, source.Width(), source.Height()),
+                    halftone ? TStretchMode::HALFTONE : TStretchMode::COLORONCOLOR);
     }
-    ReportPercent(50);
-    const bool halftone =
-        int64_t(source.Width()) * source.Height() > 1024 && source.ImageFormat() == ifTrueColor;
-    StretchBlit(dest, Rect(0, 0, Width, Height), source, Rect(0, 0, source.Width(), source.Height()),
-                halftone ? TStretchMode::HALFTONE : TStretchMode::COLORONCOLOR);
+    dest.SwapImage(result);
     ReportPercent(100);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "metadata/detail/text_bytes.h"
+
 namespace vx {
 
 namespace {
@@ -15,7 +17,9 @@ bool IsResourceSignature(const uint8_t* s) {
     return false;
 }
 
-bool IsRepeatable(int dataset) { return dataset == 20 || dataset == 25; }
+bool IsRepeatable(int dataset) {
+    return dataset == 20 || dataset == 25;
+}
 
 std::string TrimLow(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -117,6 +121,9 @@ void TIPTCResources::SaveToStream(TStream& stream, TTifByteOrder order) {
 void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
     const auto& d = resource.Data;
     const size_t end = d.size();
+    // Texts are held as UTF-8: without the 1:90 marker that says so, other bytes are Windows-1252.
+    const std::vector<uint8_t> marker = {0x1C, 0x01, 90, 0, 3, kUtf8Marker[0], kUtf8Marker[1], kUtf8Marker[2]};
+    const bool utf8 = std::search(d.begin(), d.end(), marker.begin(), marker.end()) != d.end();
     size_t pos = 0;
     while (pos + 1 < end) {
         size_t marker = pos;
@@ -130,6 +137,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
         p += 3;
         if (length > end - p) length = end - p;
         std::string bytes(reinterpret_cast<const char*>(d.data() + p), length);
+        if (!utf8) bytes = detail::BytesToText(bytes);
         if (dataset != 0 && length >= 1) {
             TTifTag* existing = IsRepeatable(dataset) ? iptc.FindTag(dataset) : nullptr;
             if (existing) {
@@ -139,7 +147,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
                 TTifTag& t = iptc.Tags.Add();
                 t.TagNumber = dataset;
                 t.DataFormat = tdfAsciiString;
-                t.Components = static_cast<uint32_t>(length);
+                t.Components = static_cast<uint32_t>(bytes.size());
                 t.SetData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
             }
         }
@@ -192,16 +200,20 @@ void EncodeIptc(TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
         put16(sizeof kUtf8Marker);
         resource.Data.insert(resource.Data.end(), kUtf8Marker, kUtf8Marker + sizeof kUtf8Marker);
     }
+    // Record 2 opens with its version (2:00, the binary number 4), which readers expect first.
+    resource.Data.insert(resource.Data.end(), {0x1C, 0x02, 0});
+    put16(2);
+    resource.Data.insert(resource.Data.end(), {0, 4});
     for (int i = 0; i < iptc.Tags.Count(); ++i) {
         TTifTag& tag = iptc.Tags[i];
+        if (tag.TagNumber == 0) continue;
         if (tag.DataFormat != tdfAsciiString || tag.TagNumber < 0 || tag.TagNumber > 255) continue;
+        // IIM text is counted, not NUL-terminated: closing zero bytes (which SetValue adds) stay out, so that
+        // readers do not find "improperly terminated" values.
         std::vector<uint8_t> value = tag.Data();
-        if (!value.empty() && value.back() != 0) value.push_back(0);
+        while (!value.empty() && value.back() == 0) value.pop_back();
         // The standard length field holds at most 32767 bytes; longer values are cut to it.
-        if (value.size() > 32767) {
-            value.resize(32767);
-            value.back() = 0;
-        }
+        if (value.size() > 32767) value.resize(32767);
         resource.Data.insert(resource.Data.end(), {0x1C, 0x02, static_cast<uint8_t>(tag.TagNumber)});
         put16(value.size());
         resource.Data.insert(resource.Data.end(), value.begin(), value.end());

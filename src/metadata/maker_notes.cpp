@@ -4,17 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "metadata/detail/file_kinds.h"
 #include "metadata/tif.h"
 
 namespace vx {
 
 namespace {
 
-std::string MakePrefix(const std::string& make) {
-    std::string p = make.substr(0, 5);
-    for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return p;
-}
+using detail::MakePrefix;
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const void* head, size_t n) {
     return bytes.size() >= n && std::memcmp(bytes.data(), head, n) == 0;
@@ -135,7 +132,7 @@ void TTifTags::WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, 
     const std::vector<uint8_t>& note = makerNoteTag.Data();
     const std::string make = MakePrefix(makerNoteIFD.CameraMake);
 
-    size_t keep = 0;             // header bytes that stay
+    size_t keep = 0;                // header bytes that stay
     int64_t shift = valuePosition;  // offsets count from the header of the structure being written
     TTifByteOrder writeOrder = order;
     if (make == "CANON") {

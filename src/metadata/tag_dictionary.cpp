@@ -1,11 +1,12 @@
 #include "metadata/tag_dictionary.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 
 #include "metadata/detail/number_text.h"
 #include "metadata/tif_tag.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format_settings.h"
 
 namespace vx {
 
@@ -49,7 +50,9 @@ void InitTagDictionary() {
     g_started = true;
 }
 
-void DoneTagDictionary() { g_started = false; }
+void DoneTagDictionary() {
+    g_started = false;
+}
 
 const TTagEntry* FindTagEntryByNumber(TTagTable table, int number) {
     std::lock_guard guard(TagDictionaryLock());
@@ -65,8 +68,12 @@ const TTagEntry* FindTagEntryByName(TTagTable table, const std::string& name) {
     return nullptr;
 }
 
-const TTagEntry* FindExifTagEntry(int number) { return FindTagEntryByNumber(ExifTagTable, number); }
-const TTagEntry* FindIptcTagEntry(int number) { return FindTagEntryByNumber(IptcTagTable, number); }
+const TTagEntry* FindExifTagEntry(int number) {
+    return FindTagEntryByNumber(ExifTagTable, number);
+}
+const TTagEntry* FindIptcTagEntry(int number) {
+    return FindTagEntryByNumber(IptcTagTable, number);
+}
 
 void ListTagNames(TTagTable table, std::vector<std::string>* list) {
     std::lock_guard guard(TagDictionaryLock());
@@ -74,8 +81,12 @@ void ListTagNames(TTagTable table, std::vector<std::string>* list) {
     for (const TTagEntry& row : table) list->push_back(row.Name);
 }
 
-void ListExifTagNames(std::vector<std::string>* list) { ListTagNames(ExifTagTable, list); }
-void ListIptcTagNames(std::vector<std::string>* list) { ListTagNames(IptcTagTable, list); }
+void ListExifTagNames(std::vector<std::string>* list) {
+    ListTagNames(ExifTagTable, list);
+}
+void ListIptcTagNames(std::vector<std::string>* list) {
+    ListTagNames(IptcTagTable, list);
+}
 
 const TTagEntry* LookupTagEntry(int number) {
     for (const TTagTable* table : kLookupOrder)
@@ -88,10 +99,12 @@ std::string DecodeValueName(const std::string& valueText, const std::string& val
     size_t start = 0;
     while (start <= valueNames.size() && !valueNames.empty()) {
         size_t comma = valueNames.find(',', start);
-        std::string item = Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item =
+            Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         size_t colon = item.find(':');
         std::string key = colon == std::string::npos ? "" : Trim(item.substr(0, colon));
-        if (SameTextAscii(valueText, key.c_str())) return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
+        if (SameTextAscii(valueText, key.c_str()))
+            return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -103,7 +116,7 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
     TTagVariant value;
     std::string text;
     try {
-        value = tag.GetTagVariant();
+        value = tag.TagVariant();
         text = value.AsText();
     } catch (const std::exception&) {
         return "";
@@ -121,20 +134,27 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
             const std::string format = row.Format;
             std::optional<std::string> formatted;
             if (format.find("%s") != std::string::npos) {
-                formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Text, text, 0, 0.0);
+                formatted = detail::ApplyValueFormat(format, text);
             } else if (format.find("%d") != std::string::npos) {
                 std::optional<int64_t> i;
-                if (value.kind == TTagVariant::Integer) i = value.integer;
-                else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18) i = std::llrint(value.real);
-                else if (auto p = detail::TextToInteger(text)) i = p;
-                else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18) i = std::llrint(*f);
-                if (i) formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Integer, "", *i, 0.0);
+                if (value.kind == TTagVariant::Integer)
+                    i = value.integer;
+                else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18)
+                    i = std::llrint(value.real);
+                else if (auto p = detail::TextToInteger(text))
+                    i = p;
+                else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18)
+                    i = std::llrint(*f);
+                if (i) formatted = detail::ApplyValueFormat(format, *i);
             } else {
                 std::optional<double> r;
-                if (value.kind == TTagVariant::Integer) r = static_cast<double>(value.integer);
-                else if (value.kind == TTagVariant::Real) r = value.real;
-                else r = detail::TextToFloat(text);
-                if (r) formatted = detail::ApplyValueFormat(format, detail::FormatArgKind::Real, "", 0, *r);
+                if (value.kind == TTagVariant::Integer)
+                    r = static_cast<double>(value.integer);
+                else if (value.kind == TTagVariant::Real)
+                    r = value.real;
+                else
+                    r = detail::TextToFloat(text);
+                if (r) formatted = detail::ApplyValueFormat(format, *r);
             }
             if (formatted) text = *formatted;
         }
@@ -189,8 +209,7 @@ std::string TextAfter(const std::string& text, const std::string& separator) {
 int CountSeparators(const std::string& text, const std::string& separator) {
     if (separator.empty()) return 0;
     int n = 0;
-    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator, p + separator.size()))
-        ++n;
+    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator, p + separator.size())) ++n;
     return n;
 }
 
@@ -228,25 +247,7 @@ double ParseRationalText(const std::string& text) {
 }
 
 std::string FormatExifDateTime(double dateTime) {
-    using namespace std::chrono;
-    if (!std::isfinite(dateTime) || std::fabs(dateTime) > 3.0e6) return "";
-    // Days since 1899-12-30; the time of day is the fraction's absolute value, as the platform reads it.
-    double dayPart = std::trunc(dateTime);
-    double frac = std::fabs(dateTime - dayPart);
-    int64_t ms = std::llround(frac * 86400000.0);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        dayPart += dateTime < 0 ? -1 : 1;
-    }
-    sys_days epoch = sys_days{year{1899} / December / 30};
-    year_month_day ymd{epoch + days{static_cast<int64_t>(dayPart)}};
-    int64_t secs = ms / 1000;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d:%02u:%02u %02lld:%02lld:%02lld", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
-                  static_cast<long long>(secs % 60));
-    return buf;
+    return FormatDateTime("yyyy\":\"mm\":\"dd hh\":\"nn\":\"ss", dateTime, InvariantFormatSettings());
 }
 
 }  // namespace vx

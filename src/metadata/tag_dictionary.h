@@ -17,14 +17,14 @@ class TTifTag;
 using TTagFormatter = std::string (*)(const std::string& valueText);
 
 struct TTagEntry {
-    uint16_t Record;            // IPTC record number (2, or 8 for the one record-8 row); 0 elsewhere
-    uint16_t Tag;               // tag or dataset number; look-ups compare these 16 bits
-    const char* Name;           // "Skip" (any case) hides the row from the text dump
-    const char* Description;    // display label; empty means Name serves as label
-    const char* ValueNames;     // "key:name" items joined by ","; or empty
-    const char* Format;         // a format for the value ("%5.2f", "%s sec", "%dK", ...) or empty
-    int32_t IptcMaxLength;      // IPTC rows: the dataset's maximum length in bytes; 0 elsewhere
-    TTagFormatter Formatter;    // a special formatter or nullptr
+    uint16_t Record;          // IPTC record number (2, or 8 for the one record-8 row); 0 elsewhere
+    uint16_t Tag;             // tag or dataset number; look-ups compare these 16 bits
+    const char* Name;         // "Skip" (any case) hides the row from the text dump
+    const char* Description;  // display label; empty means Name serves as label
+    const char* ValueNames;   // "key:name" items joined by ","; or empty
+    const char* Format;       // a format for the value ("%5.2f", "%s sec", "%dK", ...) or empty
+    int32_t IptcMaxLength;    // IPTC rows: the dataset's maximum length in bytes; 0 elsewhere
+    TTagFormatter Formatter;  // a special formatter or nullptr
 
     // The row's display label.
     std::string Label() const { return (Description && *Description) ? Description : Name; }

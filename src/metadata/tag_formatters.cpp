@@ -6,6 +6,7 @@
 #include "metadata/detail/number_text.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/text_encoding.h"
 
 namespace vx {
 
@@ -32,17 +33,8 @@ std::vector<double> Rationals(const std::string& text, size_t needed) {
     return values;
 }
 
-std::string F0(double v) { return detail::FixedText(v, 0); }
-
-std::string Latin1Char(unsigned code) {
-    std::string s;
-    if (code < 0x80) {
-        s += static_cast<char>(code);
-    } else {
-        s += static_cast<char>(0xC0 | (code >> 6));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return s;
+std::string F0(double v) {
+    return detail::FixedText(v, 0);
 }
 
 }  // namespace
@@ -64,13 +56,27 @@ std::string FormatNikonColorHue(const std::string& valueText) {
     return t;
 }
 
-std::string FormatCanonSettings(const std::string& v) { return DecodeCanonRecord(v, CanonSettingsTagTable); }
-std::string FormatCanonFocalLength(const std::string& v) { return DecodeCanonRecord(v, CanonFocalLengthTagTable); }
-std::string FormatCanonShotInfo(const std::string& v) { return DecodeCanonRecord(v, CanonShotInfoTagTable); }
-std::string FormatCanonPanorama(const std::string& v) { return DecodeCanonRecord(v, CanonPanoramaTagTable); }
-std::string FormatCanonColorInfo(const std::string& v) { return DecodeCanonRecord(v, CanonColorInfoTagTable); }
-std::string FormatCanonLensInfo1D(const std::string& v) { return DecodeCanonRecord(v, CanonLensInfoTagTable); }
-std::string FormatCanonFileInfo(const std::string& v) { return DecodeCanonRecord(v, CanonFileInfoTagTable); }
+std::string FormatCanonSettings(const std::string& v) {
+    return DecodeCanonRecord(v, CanonSettingsTagTable);
+}
+std::string FormatCanonFocalLength(const std::string& v) {
+    return DecodeCanonRecord(v, CanonFocalLengthTagTable);
+}
+std::string FormatCanonShotInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonShotInfoTagTable);
+}
+std::string FormatCanonPanorama(const std::string& v) {
+    return DecodeCanonRecord(v, CanonPanoramaTagTable);
+}
+std::string FormatCanonColorInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonColorInfoTagTable);
+}
+std::string FormatCanonLensInfo1D(const std::string& v) {
+    return DecodeCanonRecord(v, CanonLensInfoTagTable);
+}
+std::string FormatCanonFileInfo(const std::string& v) {
+    return DecodeCanonRecord(v, CanonFileInfoTagTable);
+}
 
 std::string FormatGpsCoordinate(const std::string& valueText) {
     std::vector<double> v = Rationals(valueText, 3);
@@ -109,7 +115,9 @@ std::string FormatUserComment(const std::string& valueText) {
     return valueText.size() > 8 ? valueText.substr(8) : "";
 }
 
-std::string FormatPresence(const std::string& valueText) { return valueText.empty() ? "No" : "Yes"; }
+std::string FormatPresence(const std::string& valueText) {
+    return valueText.empty() ? "No" : "Yes";
+}
 
 std::string FormatShutterSpeed(const std::string& valueText) {
     const double apex = ParseRationalText(valueText);
@@ -130,7 +138,7 @@ std::string FormatXpText(const std::string& valueText) {
     // Every odd-numbered item before the last comma is the low byte of a UTF-16 code unit.
     for (size_t i = 0; i + 1 < items.size(); i += 2) {
         auto b = detail::TextToInteger(items[i]);
-        if (b && *b != 0) out += Latin1Char(static_cast<unsigned>(*b & 0xFF));
+        if (b && *b != 0) AppendUtf8(out, static_cast<uint32_t>(*b & 0xFF));
     }
     return out;
 }

@@ -189,7 +189,9 @@ constexpr TTagEntry kExif[] = {
     Row(34377, "ImageResourceInformation"),
     Row(34665, "ExifOffset"),
     Row(34675, "InterColorProfile", "Embedded Color Profile?", "", "", FormatPresence),
-    Row(34850, "ExposureProgram", "", "0:Unidentified,1:Manual,2:Normal,3:Aperture priority,4:Shutter priority,5:Creative(slow),6:Action(high-speed),7:Portrait mode,8:Landscape mode"),
+    Row(34850, "ExposureProgram", "",
+        "0:Unidentified,1:Manual,2:Normal,3:Aperture priority,4:Shutter "
+        "priority,5:Creative(slow),6:Action(high-speed),7:Portrait mode,8:Landscape mode"),
     Row(34852, "SpectralSensitivity"),
     Row(34853, "GPSInfo"),
     Row(34855, "ISOSpeedRatings", "ISO"),
@@ -208,9 +210,19 @@ constexpr TTagEntry kExif[] = {
     Row(37380, "ExposureBiasValue", "", "", "EV %s"),
     Row(37381, "MaxApertureValue", "", "", "F%0.1f"),
     Row(37382, "SubjectDistance"),
-    Row(37383, "MeteringMode", "", "0:Unknown,1:Average,2:Center,3:Spot,4:MultiSpot,5:MultiSegment,6:Partial,255:Other"),
-    Row(37384, "LightSource", "", "0:Unidentified,1:Daylight,2:Fluorescent,3:Tungsten,4:Flash,9:Fine Weather,10:Cloudy,11:Shade,12:Daylight Fluorescent,13:Day White Fluorescent,14:Cool White Fluorescent,15:White Fluorescent,17:Standard Light A,18:Standard Light B,19:Standard Light C,20:D55,21:D65,22:D75,23:D50,24:ISO Studio Tungsten,255:Other"),
-    Row(37385, "Flash", "", "0:No Flash,1:Fired,5:Fired; Return Undetected,7:Fired; Return Detected,9:On,13:On; Return Undetected,15:On; Return Detected,16:Off,24:Auto; Did not fire,25:Auto; Fired,29:Auto; Fired, Return Undetected,31:Auto; Fired, Return Detected,32:No flash function,65:Fired; Red-eye Reduction,69:Fired; Red-eye Reduction; Return Undetected,71:Fired; Red-eye Reduction; Return Detected,73:On; Red-eye Reduction,77:On; Red-eye Reduction; Return Undetected,79:On; Red-eye Reduction; Return Detected,89:Auto; Fired; Red-eye Reduction,93:Auto; Fired; Red-eye Reduction; Return Undetected,95:Auto; Fired; Red-eye Reduction; Return Detected"),
+    Row(37383, "MeteringMode", "",
+        "0:Unknown,1:Average,2:Center,3:Spot,4:MultiSpot,5:MultiSegment,6:Partial,255:Other"),
+    Row(37384, "LightSource", "",
+        "0:Unidentified,1:Daylight,2:Fluorescent,3:Tungsten,4:Flash,9:Fine Weather,10:Cloudy,11:Shade,12:Daylight "
+        "Fluorescent,13:Day White Fluorescent,14:Cool White Fluorescent,15:White Fluorescent,17:Standard Light "
+        "A,18:Standard Light B,19:Standard Light C,20:D55,21:D65,22:D75,23:D50,24:ISO Studio Tungsten,255:Other"),
+    Row(37385, "Flash", "",
+        "0:No Flash,1:Fired,5:Fired; Return Undetected,7:Fired; Return Detected,9:On,13:On; Return Undetected,15:On; "
+        "Return Detected,16:Off,24:Auto; Did not fire,25:Auto; Fired,29:Auto; Fired, Return Undetected,31:Auto; Fired, "
+        "Return Detected,32:No flash function,65:Fired; Red-eye Reduction,69:Fired; Red-eye Reduction; Return "
+        "Undetected,71:Fired; Red-eye Reduction; Return Detected,73:On; Red-eye Reduction,77:On; Red-eye Reduction; "
+        "Return Undetected,79:On; Red-eye Reduction; Return Detected,89:Auto; Fired; Red-eye Reduction,93:Auto; Fired; "
+        "Red-eye Reduction; Return Undetected,95:Auto; Fired; Red-eye Reduction; Return Detected"),
     Row(37386, "FocalLength", "Focal Length", "", "%5.2f mm"),
     Row(37387, "FlashEnergy"),
     Row(37388, "SpatialFrequencyResponse"),
@@ -224,7 +236,9 @@ constexpr TTagEntry kExif[] = {
     Row(37396, "SubjectLocation"),
     Row(37397, "ExposureIndex"),
     Row(37398, "TIFF/EPStandardID"),
-    Row(37399, "SensingMethod", "", "1:Not defined,2:One-chip area sensor,3:Two-chip area sensor,4:Three-chip area sensor,5:Color sequential area sensor,6:Monochrome-Linear,7:Trilinear sensor,8:Color sequential linear sensor"),
+    Row(37399, "SensingMethod", "",
+        "1:Not defined,2:One-chip area sensor,3:Two-chip area sensor,4:Three-chip area sensor,5:Color sequential area "
+        "sensor,6:Monochrome-Linear,7:Trilinear sensor,8:Color sequential linear sensor"),
     Row(37439, "StoNits"),
     Row(37500, "MakerNote", "Maker Notes Exist?", "", "", FormatPresence),
     Row(37510, "UserComment", "User Comment", "", "", FormatUserComment),
@@ -254,7 +268,9 @@ constexpr TTagEntry kExif[] = {
     Row(41492, "SubjectLocation"),
     Row(41493, "ExposureIndex"),
     Row(41494, "TIFF/EPStandardID", "TIFF/EPStandardID"),
-    Row(41495, "SensingMethod", "", "0:Unknown,1:Monochrome Area,2:One Chip Color Area,3:Two Chip Color Area,4:Three Chip Color Area,5:Color Sequential Area,6:Monochrome-Linear,7:Tri-Linear,8:Color Sequential-Linear"),
+    Row(41495, "SensingMethod", "",
+        "0:Unknown,1:Monochrome Area,2:One Chip Color Area,3:Two Chip Color Area,4:Three Chip Color Area,5:Color "
+        "Sequential Area,6:Monochrome-Linear,7:Tri-Linear,8:Color Sequential-Linear"),
     Row(41728, "FileSource", "", "1:Unknown,3:Digital Still Camera"),
     Row(41729, "SceneType", "", "0:Unknown,1:Directly Photographed"),
     Row(41730, "CFAPattern"),
@@ -412,20 +428,20 @@ constexpr TTagEntry kCanon[] = {
     Row(16, "Skip"),
 };
 
-#define VX_CANON_LENSES                                                                                        \
-    "1:Canon EF 50mm f/1.8,2:Canon EF 28mm f/2.8,4:Sigma UC Zoom 35-135mm f/4-5.6,"                           \
-    "6:Tokina AF193-2 19-35mm f/3.5-4.5,10:Sigma 50mm f/2.8 EX / 28mm f/1.8,21:Canon EF 80-200mm f/2.8L,"     \
-    "26:Cosina 100mm f/3.5 Macro AF,28:Tamron AF Aspherical 28-200mm f/3.8-5.6,29:Canon EF 50mm f/1.8 MkII,"  \
-    "39:Canon EF 75-300mm f/4-5.6,40:Canon EF 28-80mm f/3.5-5.6,125:Canon TS-E 24mm f/3.5L,"                  \
-    "131:Sigma 17-35mm f2.8-4 EX Aspherical HSM,135:Canon EF 200mm f/1.8L,136:Canon EF 300mm f/2.8L,"         \
-    "139:Canon EF 400mm f/2.8L,141:Canon EF 500mm f/4.5L,150:Sigma 20mm EX f/1.8,"                            \
-    "151:Canon EF 200mm f/2.8L USM,155:Canon EF 85mm f/1.8 USM,156:Canon EF 28-105mm f/3.5-4.5 USM,"          \
-    "160:Canon EF 20-35mm f/3.5-4.5 USM,161:Canon EF 28-70mm f/2.8mm L USM / Sigma 24-70mm EX f/2.8,"         \
-    "165:Canon EF 70-200mm f/2.8 L,166:Canon EF 70-200mm f/2.8 L + x1.4,167:Canon EF 70-200mm f/2.8 L + x2,"  \
-    "169:Sigma 15-30mm f/3.5-4.5 EX DG Aspherical,173:Sigma 180mm EX HSM Macro f/3.5,"                        \
-    "176:Canon EF 24-85mm f/3.5-4.5 USM,178:Canon EF 28-135mm f/3.5-5.6 IS,"                                  \
-    "182:Canon EF 100-400mm f/4.5-5.6 L IS + x2,183:Canon EF 100-400mm f/4.5-5.6 L IS,"                       \
-    "190:Canon EF 100mm f/2.8 Macro,197:Canon EF 75-300mm f/4-5.6 IS,202:Canon EF 28-80 f/3.5-5.6 USM IV,"    \
+#define VX_CANON_LENSES                                                                                      \
+    "1:Canon EF 50mm f/1.8,2:Canon EF 28mm f/2.8,4:Sigma UC Zoom 35-135mm f/4-5.6,"                          \
+    "6:Tokina AF193-2 19-35mm f/3.5-4.5,10:Sigma 50mm f/2.8 EX / 28mm f/1.8,21:Canon EF 80-200mm f/2.8L,"    \
+    "26:Cosina 100mm f/3.5 Macro AF,28:Tamron AF Aspherical 28-200mm f/3.8-5.6,29:Canon EF 50mm f/1.8 MkII," \
+    "39:Canon EF 75-300mm f/4-5.6,40:Canon EF 28-80mm f/3.5-5.6,125:Canon TS-E 24mm f/3.5L,"                 \
+    "131:Sigma 17-35mm f2.8-4 EX Aspherical HSM,135:Canon EF 200mm f/1.8L,136:Canon EF 300mm f/2.8L,"        \
+    "139:Canon EF 400mm f/2.8L,141:Canon EF 500mm f/4.5L,150:Sigma 20mm EX f/1.8,"                           \
+    "151:Canon EF 200mm f/2.8L USM,155:Canon EF 85mm f/1.8 USM,156:Canon EF 28-105mm f/3.5-4.5 USM,"         \
+    "160:Canon EF 20-35mm f/3.5-4.5 USM,161:Canon EF 28-70mm f/2.8mm L USM / Sigma 24-70mm EX f/2.8,"        \
+    "165:Canon EF 70-200mm f/2.8 L,166:Canon EF 70-200mm f/2.8 L + x1.4,167:Canon EF 70-200mm f/2.8 L + x2," \
+    "169:Sigma 15-30mm f/3.5-4.5 EX DG Aspherical,173:Sigma 180mm EX HSM Macro f/3.5,"                       \
+    "176:Canon EF 24-85mm f/3.5-4.5 USM,178:Canon EF 28-135mm f/3.5-5.6 IS,"                                 \
+    "182:Canon EF 100-400mm f/4.5-5.6 L IS + x2,183:Canon EF 100-400mm f/4.5-5.6 L IS,"                      \
+    "190:Canon EF 100mm f/2.8 Macro,197:Canon EF 75-300mm f/4-5.6 IS,202:Canon EF 28-80 f/3.5-5.6 USM IV,"   \
     "213:Canon EF 90-300mm f/4.5-5.6,231:Canon EF 17-40mm f/4L,65535:Unknown"
 
 constexpr TTagEntry kCanonSettings[] = {
@@ -438,8 +454,7 @@ constexpr TTagEntry kCanonSettings[] = {
     Row(5, "ContinuousDrive", "Continuous Drive", "0:Single,1:Continuous"),
     Row(7, "FocusMode", "Focus Mode",
         "0:One-shot AF,1:AI Servo AF,2:AI Focus AF,3:Manual Focus,4:Single,5:Continuous,6:Manual Focus"),
-    Row(10, "CanonImageSize", "Internal Image Size",
-        "0:Large,1:Medium,2:Small,4:5MPixel,5:2 MPixel,6:1.5 MPixel"),
+    Row(10, "CanonImageSize", "Internal Image Size", "0:Large,1:Medium,2:Small,4:5MPixel,5:2 MPixel,6:1.5 MPixel"),
     Row(11, "EasyMode", "Program Mode",
         "0:Full Auto,1:Manual,2:Landscape,3:Fast Shutter,4:Slow Shutter,5:Night Shot,6:Black & White,7:Sepia,"
         "8:Portrait,9:Sports,10:Macro,11:Pan Focus"),
@@ -448,8 +463,7 @@ constexpr TTagEntry kCanonSettings[] = {
     Row(14, "Saturation"),
     Row(15, "Sharpness"),
     Row(16, "CanonISO", "ISO Setting", "0:Not used,15:auto,16:50,17:100,18:200,19:400,20:800;21:1600"),
-    Row(17, "MeteringMode", "Canon Metering Mode",
-        "0:Default,1:Spot,3:Evaluative,4:Partial,5:Center-Weighted Average"),
+    Row(17, "MeteringMode", "Canon Metering Mode", "0:Default,1:Spot,3:Evaluative,4:Partial,5:Center-Weighted Average"),
     Row(18, "FocusType", "Focus Type",
         "0:Manual,1:Auto (1),2:Auto (2),3:Macro Mode,7:Infinity Mode,8:Locked (Pan Mode)"),
     Row(19, "AFPoint", "AF-Point",
@@ -513,12 +527,9 @@ constexpr TTagEntry kCanonColorInfo[] = {
 };
 
 constexpr TTagEntry kCanonLensInfo[] = {
-    Row(4, "ExposureTime", "Exposure Time"),
-    Row(10, "FocalLength", "Focal Length"),
-    Row(13, "LensType", "Lens Type", VX_CANON_LENSES),
-    Row(18, "ShortFocal", "Short Focal Length"),
-    Row(20, "LongFocal", "Long Focal Length"),
-    Row(45, "FocalType", "Focal Type", "0:Fixed,2:Zoom"),
+    Row(4, "ExposureTime", "Exposure Time"),           Row(10, "FocalLength", "Focal Length"),
+    Row(13, "LensType", "Lens Type", VX_CANON_LENSES), Row(18, "ShortFocal", "Short Focal Length"),
+    Row(20, "LongFocal", "Long Focal Length"),         Row(45, "FocalType", "Focal Type", "0:Fixed,2:Zoom"),
 };
 
 #undef VX_CANON_LENSES
@@ -625,7 +636,7 @@ constexpr TTagEntry kFujifilm[] = {
 };
 
 constexpr TTagEntry kSeiko[] = {
-    Same(512, "Special Mode"), Same(513, "JpegQuality"), Same(514, "Macro"),   Same(515, "Skip"),
+    Same(512, "Special Mode"), Same(513, "JpegQuality"), Same(514, "Macro"),    Same(515, "Skip"),
     Same(516, "DigiZoom"),     Same(521, "CameraID"),    Same(522, "Comments"), Same(523, "Width"),
     Same(524, "Height"),       Same(525, "SoftRelease"), Same(768, "??"),       Same(3840, "skip"),
 };

@@ -5,9 +5,17 @@
 #include <vector>
 
 #include "metadata/iptc.h"
+#include "metadata/tag_dictionary.h"
 #include "metadata/tif_ifd.h"
 
 namespace vx {
+
+// The product identification written into tag 305 when a file's metadata is saved.
+void SetMetadataSoftwareName(const std::string& name);
+const std::string& MetadataSoftwareName();
+
+// "yyyy:mm:dd hh:nn:ss[.mmm]" as a date-time; 0 when it cannot be read.
+double ParseExifDateTime(const std::string& text);
 
 // Tag search groups.
 enum : int {
@@ -49,6 +57,49 @@ public:
     // Empties the chain, every directory, the resources and the XMP text.
     void Clear();
 
+    // Reads the metadata of FileName. A missing file leaves the document empty; with silent every failure
+    // is swallowed (the document then holds what was read and LoadComplete() is false).
+    void LoadFromFile(bool silent = true, bool quick = false);
+    // The JPEG file's segments; each is read on its own so that a damaged one costs only itself.
+    void LoadFromJpegStream(TStream& stream, bool quick);
+    void LoadFromPsdStream(TStream& stream);
+    // Whether the last load read everything it met, and whether it was a quick load. Saving over the
+    // document's own file requires a complete, full load.
+    bool LoadComplete() const { return loadComplete_; }
+    bool LoadQuick() const { return loadQuick_; }
+
+    // Resources <-> the IPTC directory and the XMP text.
+    void LoadResources();
+    void StoreResources();
+
+    // Queries (display texts through the dictionary).
+    std::string GetTagValueByNumber(int number, int mask = tgAll);
+    std::string GetTagValueByName(const std::string& name, int mask = tgAll);
+    std::string GetCameraModel() const;
+    std::string GetImageSizeText() const;
+    std::string GetPhotoDateText() const;
+    double GetPhotoDate() const;
+    std::string GetIsoText();
+    std::string GetLensText();
+    std::string GetExposureTimeText();
+    std::string BuildExifSummary(const std::string& separator, bool withLabels);
+    // The text dump of the groups in mask.
+    void GetMetadataText(std::vector<std::string>& lines, int mask = tgAll);
+
+    bool HasExif() const { return FindTag(kTagExifOffset) != nullptr; }
+    bool HasIptc() const { return FindTag(kTagIptc) != nullptr || !IPTCIFD.Empty(); }
+    bool HasXmp() const { return !XMPData.empty(); }
+    bool HasTiffData() const { return IFDs.Count() > 0 || HasExif(); }
+    bool HasIccProfile() const;
+    bool HasThumbnail() const { return GetThumbnailStream() != nullptr; }
+    // The Exif directory's thumbnail, else that of the first chain directory that has one; nullptr for none.
+    const std::vector<uint8_t>* GetThumbnailStream() const;
+
+    // The ICC profile (tag 34675 with at least 13 bytes, or the profile of a file without TIFF data).
+    std::vector<uint8_t> GetIccProfile() const;
+    // Replaces the profile (12 bytes at least): tag 34675 of IFD0, or kept aside when there is no IFD0.
+    void SetIccProfile(const std::vector<uint8_t>& profile);
+
     // Reads a whole TIFF structure whose header starts at base (the stream stands there). check raises
     // "Invalid TIF file." for a wrong version word; quick skips the Interoperability and GPS directories,
     // IPTC, XMP, the sidecar, maker notes and thumbnails.
@@ -71,8 +122,45 @@ public:
     std::string XMPText() const;
     void SetXMPText(const std::string& text);
 
+    // ---- saving and carrying ----
+    // Writes the document into its own file FileName (a JPEG or PSD through an atomic replacement, a TIFF
+    // in place). Returns false, with the system beep, when nothing was written (a raw kind, a read-only or
+    // missing file, another kind, or a quick or incomplete document that must not replace what it came
+    // from). Raises when the Exif block cannot fit, leaving the file untouched.
+    bool SaveMetadata();
+    // Carries the document into another file (the main road: a freshly encoded JPEG). Returns whether a
+    // file was written; WriteNotes() then lists what had to be left out.
+    bool WriteMetadataToFile(const std::string& fileName);
+    void CopyMetadataTo(TTif& target) const;
+    bool RemoveExif();
+    bool RemoveIptc();
+    // The rewriting passes behind SaveMetadata. strict: a segment that cannot fit raises instead of being
+    // left out (a user's own file is never rewritten with less than it had).
+    void WriteJpegWithMetadata(TStream& source, TStream& target, bool strict);
+    void WritePsdWithMetadata(TStream& source, TStream& target);
+    // What the last write left out, one text each (segment too large, profile of another colour space).
+    const std::vector<std::string>& WriteNotes() const { return writeNotes_; }
+
 private:
+    // checkComplete: refuse a document that was not read whole; strict: raise rather than leave a segment out.
+    bool SaveInto(const std::string& fileName, bool checkComplete, bool strict);
+    // Deletes the first tag with that number in the search order of FindTag.
+    bool DeleteFirstTag(int number);
+    void SaveTiffInPlace(TFileStream& file);
+    void LoadSidecarXmp();
+    const TTagEntry* MakerTableRow(int number) const;
+    void DumpDirectory(std::vector<std::string>& lines, const TTifIFD& ifd, TTagTable table);
+
     bool skipMakerNotes_ = false;  // an embedded structure inside a maker note reads no maker notes
+    bool loadComplete_ = true;
+    bool loadQuick_ = false;
+    std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it
+    std::vector<std::string> writeNotes_;
+
+public:
+    // Writes the body; with headerPointer the first directory's position is returned there instead of being
+    // patched into the header (a file changed in place gets its header patched last).
+    void WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets, int64_t* headerPointer);
 };
 
 }  // namespace vx

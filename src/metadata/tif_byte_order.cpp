@@ -55,7 +55,9 @@ bool ReadOrderedWord(TStream& stream, uint16_t& value, TTifByteOrder order) {
     return true;
 }
 
-bool ReadOrderedByte(TStream& stream, uint8_t& value, TTifByteOrder) { return stream.Read(&value, 1) == 1; }
+bool ReadOrderedByte(TStream& stream, uint8_t& value, TTifByteOrder) {
+    return stream.Read(&value, 1) == 1;
+}
 
 void WriteOrderedLong(TStream& stream, uint32_t value, TTifByteOrder order) {
     uint8_t b[4];
@@ -69,7 +71,9 @@ void WriteOrderedWord(TStream& stream, uint16_t value, TTifByteOrder order) {
     WriteOrdered(stream, b, order, 2);
 }
 
-void WriteOrderedByte(TStream& stream, uint8_t value, TTifByteOrder) { stream.WriteBuffer(&value, 1); }
+void WriteOrderedByte(TStream& stream, uint8_t value, TTifByteOrder) {
+    stream.WriteBuffer(&value, 1);
+}
 
 int64_t NormaliseByteOrder(TStream& stream, TTifByteOrder order, int unit) {
     int64_t size = stream.Size();

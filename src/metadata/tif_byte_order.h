@@ -34,7 +34,9 @@ int64_t NormaliseByteOrder(TStream& stream, TTifByteOrder order, int unit);
 void NormaliseByteOrder(std::vector<uint8_t>& bytes, TTifByteOrder order, int unit);
 
 // Little-endian helpers for value bytes in memory.
-inline uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t GetLE16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t GetLE32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);

@@ -2,8 +2,7 @@
 
 namespace vx {
 
-uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, bool quick,
-                                 int64_t base) {
+uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, bool quick, int64_t base) {
     uint32_t next = 0;
     try {
         uint16_t count = 0;
@@ -35,8 +34,7 @@ bool TTifIFD::ExtractThumbnail(TStream& stream, std::vector<uint8_t>& thumbnail,
     if (!offTag || !lenTag) return false;
     const int64_t offset = offTag->NumericValue();
     const int64_t length = lenTag->NumericValue();
-    if (offset <= 0 || length <= 0 || length > kMaxTagValueSize || base + offset + length > stream.Size())
-        return false;
+    if (offset <= 0 || length <= 0 || length > kMaxTagValueSize || base + offset + length > stream.Size()) return false;
     const int64_t remembered = stream.Position();
     stream.SetPosition(base + offset);
     std::vector<uint8_t> bytes(static_cast<size_t>(length));

@@ -18,8 +18,8 @@ public:
 
     TTifTags Tags;
     std::vector<uint8_t> Thumbnail;
-    std::string IFDType;    // maker-note directory only: the maker-note variant "1" to "5"
-    std::string CameraMake; // maker-note directory only: the make that chose the variant
+    std::string IFDType;     // maker-note directory only: the maker-note variant "1" to "5"
+    std::string CameraMake;  // maker-note directory only: the make that chose the variant
 
     const std::string& Caption() const { return caption_; }
 

@@ -7,6 +7,7 @@
 #include "metadata/detail/number_text.h"
 #include "metadata/detail/text_bytes.h"
 #include "metadata/tag_dictionary.h"
+#include "platform/rtl/format_settings.h"
 
 namespace vx {
 
@@ -28,9 +29,13 @@ bool IsReducedRational(int number) {
     return number == 33434 || number == 37377 || number == 37378 || number == 37380 || number == 37386;
 }
 
-bool IsRationalKeptAsText(int number) { return number == 33434 || number == 37377 || number == 37380; }
+bool IsRationalKeptAsText(int number) {
+    return number == 33434 || number == 37377 || number == 37380;
+}
 
-std::string FractionText(int64_t n, int64_t d) { return std::to_string(n) + "/" + std::to_string(d); }
+std::string FractionText(int64_t n, int64_t d) {
+    return std::to_string(n) + "/" + std::to_string(d);
+}
 
 template <typename T>
 T Component(const std::vector<uint8_t>& data, size_t index) {
@@ -54,15 +59,32 @@ std::vector<std::string> NumericItems(const TTifTag& tag, size_t count) {
     const auto& data = tag.Data();
     for (size_t i = 0; i < count; ++i) {
         switch (tag.DataFormat) {
-            case tdfUnsignedByte: items.push_back(std::to_string(Component<uint8_t>(data, i))); break;
-            case tdfUnsignedShort: items.push_back(std::to_string(Component<uint16_t>(data, i))); break;
-            case tdfUnsignedLong: items.push_back(std::to_string(Component<uint32_t>(data, i))); break;
-            case tdfSignedByte: items.push_back(std::to_string(Component<int8_t>(data, i))); break;
-            case tdfSignedShort: items.push_back(std::to_string(Component<int16_t>(data, i))); break;
-            case tdfSignedLong: items.push_back(std::to_string(Component<int32_t>(data, i))); break;
-            case tdfSingleFloat: items.push_back(detail::FloatText(Component<float>(data, i))); break;
-            case tdfDoubleFloat: items.push_back(detail::FloatText(Component<double>(data, i))); break;
-            default: break;
+            case tdfUnsignedByte:
+                items.push_back(std::to_string(Component<uint8_t>(data, i)));
+                break;
+            case tdfUnsignedShort:
+                items.push_back(std::to_string(Component<uint16_t>(data, i)));
+                break;
+            case tdfUnsignedLong:
+                items.push_back(std::to_string(Component<uint32_t>(data, i)));
+                break;
+            case tdfSignedByte:
+                items.push_back(std::to_string(Component<int8_t>(data, i)));
+                break;
+            case tdfSignedShort:
+                items.push_back(std::to_string(Component<int16_t>(data, i)));
+                break;
+            case tdfSignedLong:
+                items.push_back(std::to_string(Component<int32_t>(data, i)));
+                break;
+            case tdfSingleFloat:
+                items.push_back(detail::FloatText(Component<float>(data, i)));
+                break;
+            case tdfDoubleFloat:
+                items.push_back(detail::FloatText(Component<double>(data, i)));
+                break;
+            default:
+                break;
         }
     }
     return items;
@@ -76,9 +98,13 @@ void RationalParts(const TTifTag& tag, size_t i, int64_t& n, int64_t& d) {
 
 }  // namespace
 
-int ComponentSize(uint8_t dataFormat) { return dataFormat <= 12 ? kComponentSize[dataFormat] : 0; }
+int ComponentSize(uint8_t dataFormat) {
+    return dataFormat <= 12 ? kComponentSize[dataFormat] : 0;
+}
 
-void SetMetadataBeepHandler(TBeepHandler handler) { g_beep = handler; }
+void SetMetadataBeepHandler(TBeepHandler handler) {
+    g_beep = handler;
+}
 void MetadataBeep() {
     if (g_beep) g_beep();
 }
@@ -109,9 +135,12 @@ void ReduceWholeFraction(int64_t& n, int64_t& d) {
 
 std::string TTagVariant::AsText() const {
     switch (kind) {
-        case Integer: return std::to_string(integer);
-        case Real: return detail::FloatText(real);
-        default: return text;
+        case Integer:
+            return std::to_string(integer);
+        case Real:
+            return detail::FloatText(real);
+        default:
+            return text;
     }
 }
 
@@ -260,15 +289,36 @@ bool TTifTag::SetValue(int64_t value) {
     return false;
 }
 
+bool TTifTag::SetValue(const Variant& value) {
+    if (DataFormat == tdfUnsignedShort && value.IsNumeric()) return SetValue(static_cast<int64_t>(value.AsInteger()));
+    return SetValue(value.AsString(InvariantFormatSettings()));
+}
+
+Variant TTifTag::GetTagVariant() const {
+    TTagVariant v = TagVariant();
+    switch (v.kind) {
+        case TTagVariant::Integer:
+            return Variant(v.integer);
+        case TTagVariant::Real:
+            return Variant(v.real);
+        default:
+            return Variant(v.text);
+    }
+}
+
 uint32_t TTifTag::NumericValue() const {
     switch (DataFormat) {
         case tdfUnsignedByte:
-        case tdfSignedByte: return Component<uint8_t>(data_, 0);
+        case tdfSignedByte:
+            return Component<uint8_t>(data_, 0);
         case tdfUnsignedShort:
-        case tdfSignedShort: return Component<uint16_t>(data_, 0);
+        case tdfSignedShort:
+            return Component<uint16_t>(data_, 0);
         case tdfUnsignedLong:
-        case tdfSignedLong: return Component<uint32_t>(data_, 0);
-        default: return 0;
+        case tdfSignedLong:
+            return Component<uint32_t>(data_, 0);
+        default:
+            return 0;
     }
 }
 
@@ -279,7 +329,7 @@ void TTifTag::SetLong(uint32_t value) {
     PutLE32(data_.data(), value);
 }
 
-TTagVariant TTifTag::GetTagVariant() const {
+TTagVariant TTifTag::TagVariant() const {
     if (TagNumber == kTagStripOffsets) return TTagVariant::FromText("Strip offsets");
     if (TagNumber == kTagStripByteCounts) return TTagVariant::FromText("Strip Byte Counts");
     const int cs = ComponentSize(DataFormat);
@@ -288,9 +338,11 @@ TTagVariant TTifTag::GetTagVariant() const {
     const size_t count = data_.size() / static_cast<size_t>(cs);
     switch (DataFormat) {
         case tdfAsciiString:
-        case tdfUndefined: return TTagVariant::FromText(RawTagValue());
+        case tdfUndefined:
+            return TTagVariant::FromText(RawTagValue());
         case tdfUnsignedByte:
-        case tdfUnsignedShort: return TTagVariant::FromText(Joined(NumericItems(*this, count)));
+        case tdfUnsignedShort:
+            return TTagVariant::FromText(Joined(NumericItems(*this, count)));
         case tdfUnsignedRational:
         case tdfSignedRational: {
             if (count == 1) {
@@ -314,18 +366,26 @@ TTagVariant TTifTag::GetTagVariant() const {
             }
             return TTagVariant::FromText(Joined(items));
         }
-        default: break;
+        default:
+            break;
     }
     // LONG, the signed integers and the floats: one component is the number itself.
     if (count == 1) {
         switch (DataFormat) {
-            case tdfUnsignedLong: return TTagVariant::FromInteger(Component<uint32_t>(data_, 0));
-            case tdfSignedByte: return TTagVariant::FromInteger(Component<int8_t>(data_, 0));
-            case tdfSignedShort: return TTagVariant::FromInteger(Component<int16_t>(data_, 0));
-            case tdfSignedLong: return TTagVariant::FromInteger(Component<int32_t>(data_, 0));
-            case tdfSingleFloat: return TTagVariant::FromReal(Component<float>(data_, 0));
-            case tdfDoubleFloat: return TTagVariant::FromReal(Component<double>(data_, 0));
-            default: break;
+            case tdfUnsignedLong:
+                return TTagVariant::FromInteger(Component<uint32_t>(data_, 0));
+            case tdfSignedByte:
+                return TTagVariant::FromInteger(Component<int8_t>(data_, 0));
+            case tdfSignedShort:
+                return TTagVariant::FromInteger(Component<int16_t>(data_, 0));
+            case tdfSignedLong:
+                return TTagVariant::FromInteger(Component<int32_t>(data_, 0));
+            case tdfSingleFloat:
+                return TTagVariant::FromReal(Component<float>(data_, 0));
+            case tdfDoubleFloat:
+                return TTagVariant::FromReal(Component<double>(data_, 0));
+            default:
+                break;
         }
     }
     return TTagVariant::FromText(Joined(NumericItems(*this, count)));
@@ -344,14 +404,14 @@ std::string TTifTag::RawTagValue() const {
                 if (b != 0) s += static_cast<char>(b);
             return detail::BytesToText(s);
         }
-        case tdfUndefined: return detail::BytesToText(std::string(data_.begin(), data_.end()));
+        case tdfUndefined:
+            return detail::BytesToText(std::string(data_.begin(), data_.end()));
         case tdfUnsignedRational:
         case tdfSignedRational: {
             if (count == 1) {
                 int64_t n, d;
                 RationalParts(*this, 0, n, d);
-                if (DataFormat == tdfUnsignedRational && (d == 0 || IsReducedRational(TagNumber)))
-                    ReduceFraction(n, d);
+                if (DataFormat == tdfUnsignedRational && (d == 0 || IsReducedRational(TagNumber))) ReduceFraction(n, d);
                 return FractionText(n, d);
             }
             std::vector<std::string> items;
@@ -362,7 +422,8 @@ std::string TTifTag::RawTagValue() const {
             }
             return Joined(items);
         }
-        default: return Joined(NumericItems(*this, count));
+        default:
+            return Joined(NumericItems(*this, count));
     }
 }
 

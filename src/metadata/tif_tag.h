@@ -9,6 +9,7 @@
 #include "metadata/tif_byte_order.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/variant.h"
 
 namespace vx {
 
@@ -95,8 +96,13 @@ public:
     // the value empty. Returns false when the value was refused.
     bool SetValue(const std::string& value);
     bool SetValue(int64_t value);
+    bool SetValue(const Variant& value);
+    bool SetValue(const char* value) { return SetValue(std::string(value)); }
 
-    TTagVariant GetTagVariant() const;
+    // The value as the platform's Variant (text, integer or double), and the same in the plain form the
+    // dictionary formats from.
+    Variant GetTagVariant() const;
+    TTagVariant TagVariant() const;
     std::string RawTagValue() const;
     std::string TagName() const;
     std::string TagDescription() const;
@@ -137,8 +143,7 @@ public:
     void WriteEntries(TStream& stream, TTifByteOrder order);
     // Rebuilds the MakerNote value from the maker-note directory for a value that will stand at
     // valuePosition of the stream being written (its offsets count from that stream's start).
-    void WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, TTifByteOrder order,
-                            int64_t valuePosition);
+    void WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, TTifByteOrder order, int64_t valuePosition);
 
 private:
     std::vector<std::unique_ptr<TTifTag>> items_;

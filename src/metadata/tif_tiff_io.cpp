@@ -1,6 +1,5 @@
 // Reading and writing a whole TIFF structure: header, directory chain, the Exif, Interoperability and GPS
 // directories, and the IPTC and XMP packets the chain carries.
-#include <filesystem>
 #include <set>
 
 #include "metadata/detail/text_lines.h"
@@ -19,6 +18,7 @@ void TTif::Clear() {
     GpsIFD.Clear();
     IPTCResources.Clear();
     XMPData.clear();
+    looseIccProfile_.clear();
 }
 
 TTifTag* TTif::FindTag(int number, int mask) {
@@ -46,17 +46,21 @@ std::string TTif::GetCameraMake() const {
     return t ? t->TagValue() : "";
 }
 
-std::string TTif::XMPText() const { return detail::JoinTextLines(XMPData); }
-void TTif::SetXMPText(const std::string& text) { XMPData = detail::SplitTextLines(text); }
+std::string TTif::XMPText() const {
+    return detail::JoinTextLines(XMPData);
+}
+void TTif::SetXMPText(const std::string& text) {
+    XMPData = detail::SplitTextLines(text);
+}
 
 namespace {
 
 // Reads one stand-alone directory at base + offset when that lies inside the stream.
-void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset) {
+void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
     if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return;
     const int64_t remembered = stream.Position();
     stream.SetPosition(base + offset);
-    ifd.LoadFromStream(stream, order, &stream, false, base);
+    ifd.LoadFromStream(stream, order, &stream, quick, base);
     stream.SetPosition(remembered);
 }
 
@@ -94,35 +98,20 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
     }
 
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
-        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick);
     if (quick) return;
     if (const TTifTag* t = ExifIFD.FindTag(kTagInteropOffset))
-        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false);
     if (auto [d, t] = IFDs.FindTag(kTagGpsOffset); t)
-        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue());
+        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
         TIPTCResource block;
         block.Data = t->Data();
         DecodeIptc(block, IPTCIFD, tboMotorola);
     }
-    if (auto [d, t] = IFDs.FindTag(kTagXmp); t)
-        SetXMPText(std::string(t->Data().begin(), t->Data().end()));
-    if (XMPData.empty() && !FileName.empty()) {
-        std::filesystem::path side(FileName);
-        for (const char* ext : {".XMP", ".xmp"}) {
-            side.replace_extension(ext);
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(side, ec)) {
-                try {
-                    auto bytes = ReadFileBytes(side.string());
-                    SetXMPText(std::string(bytes.begin(), bytes.end()));
-                } catch (const std::exception&) {
-                }
-                break;
-            }
-        }
-    }
+    if (auto [d, t] = IFDs.FindTag(kTagXmp); t) SetXMPText(std::string(t->Data().begin(), t->Data().end()));
+    LoadSidecarXmp();
     if (!skipMakerNotes_) ParseMakerNotes(nullptr, &stream, base);
 }
 
@@ -142,8 +131,7 @@ void PatchLong(TStream& stream, int64_t at, uint32_t value, TTifByteOrder order)
 }
 
 // Writes a directory at the end of the stream and returns its position.
-int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes,
-                        int64_t& nextPointer) {
+int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes, int64_t& nextPointer) {
     int64_t position = stream.Size();
     ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
     return position;
@@ -152,6 +140,10 @@ int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTif
 }  // namespace
 
 void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets) {
+    WriteTiffBody(stream, order, withPackets, nullptr);
+}
+
+void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets, int64_t* headerPointer) {
     if (ExifMarkerNotesIFD.CameraMake.empty()) ExifMarkerNotesIFD.CameraMake = GetCameraMake();
 
     if (withPackets && !XMPData.empty() && IFDs.Count() > 0) {
@@ -203,7 +195,10 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets)
     for (int i = 0; i < IFDs.Count(); ++i) {
         int64_t nextPointer = 0;
         const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer);
-        PatchLong(stream, pointer, static_cast<uint32_t>(at), order);
+        if (i == 0 && headerPointer)
+            *headerPointer = at;
+        else
+            PatchLong(stream, pointer, static_cast<uint32_t>(at), order);
         pointer = nextPointer;
     }
     stream.SetPosition(stream.Size());

@@ -116,13 +116,22 @@ TEST(ModelFile, MissingDamagedAndLyingFilesChangeNothing) {
     TMemoryStream good;
     full->SaveModelToStream(good, false);
     std::vector<std::vector<uint8_t>> bad;
-    bad.push_back({});                                                                   // empty
+    bad.push_back({});                                                                       // empty
     bad.emplace_back(good.Bytes().begin(), good.Bytes().begin() + good.Bytes().size() / 2);  // truncated
     std::vector<uint8_t> lying = good.Bytes();
     lying[4] = 0xFF;  // the class name claims 255 bytes
     bad.push_back(lying);
     std::vector<uint8_t> bomb = DeflateFastest(std::vector<uint8_t>(1 << 20, 0));
     bad.push_back(bomb);  // inflates fine but is no component stream
+    // A plain file that is damaged reports the plain reader's error, not the inflater's.
+    WriteFileAtomic(dir.file("bad.model"), bad[1]);
+    try {
+        m->LoadModelFromFile(dir.file("bad.model"), false);
+        ADD_FAILURE();
+    } catch (const EZlibError&) {
+        ADD_FAILURE() << "the second attempt's error was reported";
+    } catch (const EReadError&) {
+    }
     for (size_t i = 0; i < bad.size(); ++i) {
         WriteFileAtomic(dir.file("bad.model"), bad[i]);
         m->SetModified(true);
@@ -150,7 +159,8 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndLeavesModifiedSet) {
 
     if (geteuid() != 0) {  // permissions do not bind root
         m->SetName("");
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         m->SaveModelToFile(file, false);
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
         EXPECT_TRUE(m->Modified());
@@ -173,6 +183,32 @@ TEST(Model, ClearRestoresDefaultsWithoutCreatingClassesTwice) {
     EXPECT_EQ(m->ModelClasses->Count(), classes);
     ASSERT_EQ(m->Persons->Count(), 1);
     EXPECT_EQ(m->Persons->GetItem(0)->Name(), "default");
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(ModelXml, ExportIsWellFormedAndHoldsTheStoredValues) {
+    TempDir dir;
+    Owned<TPeopleModel> m(Construct<TPeopleModel>(nullptr));
+    TPerson* p = m->Persons->AddObject();
+    p->SetName("A & <B>");
+    p->age = 7;
+    const std::string file = dir.file("people.xml");
+    m->SaveToXmlFile(file);
+    std::vector<uint8_t> bytes = ReadFileBytes(file);
+    std::string xml(bytes.begin(), bytes.end());
+    EXPECT_NE(xml.find("<Name>A &amp; &lt;B&gt;</Name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Age>7</Age>"), std::string::npos);
+    EXPECT_EQ(xml.find("<Marked>"), std::string::npos);
+    if (HaveProgram("xmllint")) {
+        int status = -1;
+        RunCommand("xmllint --noout " + file + " 2>&1", &status);
+        EXPECT_EQ(status, 0);
+    }
 }
 
 }  // namespace

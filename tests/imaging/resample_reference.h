@@ -24,8 +24,10 @@ struct Entry {
 inline std::vector<std::vector<Entry>> Contributors(int src, int dst, TFilterFunction filter, float support) {
     using X = long double;
     float scale;
-    if (src == 1) scale = static_cast<float>(dst) / static_cast<float>(src);
-    else scale = static_cast<float>(dst - 1) / static_cast<float>(src - 1);
+    if (src == 1)
+        scale = static_cast<float>(dst) / static_cast<float>(src);
+    else
+        scale = static_cast<float>(dst - 1) / static_cast<float>(src - 1);
     float width, fscale;
     if (scale < 1.0f) {
         width = static_cast<float>(X(support) / scale);
@@ -47,9 +49,12 @@ inline std::vector<std::vector<Entry>> Contributors(int src, int dst, TFilterFun
                 weight = filter(static_cast<float>(X(center) - j));
             if (weight == 0.0f) continue;
             int n;
-            if (j < 0) n = -j;
-            else if (j >= src) n = src * 2 - j - 1;
-            else n = j;
+            if (j < 0)
+                n = -j;
+            else if (j >= src)
+                n = src * 2 - j - 1;
+            else
+                n = j;
             if (n < 0 || n >= src) weight = 0.0f;
             lists[i].push_back({n, weight});
         }

@@ -55,7 +55,7 @@ reference::Picture Flat(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
 }
 
 reference::Picture ResampleOf(reference::Picture& src, int dw, int dh, TInterpolationFilter f,
-                       const TResampleProgress& progress = {}) {
+                              const TResampleProgress& progress = {}) {
     Buffer in = FromReference(src);
     Buffer out(dw, dh);
     ResampleBgr(in.View(), out.View(), ResizeFilterTable[f].Filter, ResizeFilterTable[f].Support, progress);
@@ -179,9 +179,12 @@ TEST(ResampleTest, KernelsAtKnownPoints) {
 struct IdentityCase {
     int sw, sh, dw, dh;
 };
-const IdentityCase kIdentityCases[] = {
-    {1, 1, 5, 3},    {7, 5, 2, 2},     {13, 9, 29, 17},   {64, 48, 17, 11},   {100, 3, 37, 9},
-    {3, 100, 9, 37}, {257, 131, 256, 130}, {300, 200, 1000, 7}, {640, 480, 203, 151}, {33, 17, 33, 17},
+const IdentityCase kIdentityCases[] =
+    {
+        {1, 1, 5, 3},         {7, 5, 2, 2},     {13, 9, 29, 17},      {64, 48, 17, 11},
+        {100, 3, 37, 9},      {3, 100, 9, 37},  {257, 131, 256, 130}, {300, 200, 1000, 7},
+        {640, 480, 203, 151}, {33, 17, 33, 17}, {1500, 9, 3, 2},  // one output reaching over more sources than a vector
+                                                                  // tile holds
 };
 
 TEST(ResampleTest, EveryPathAndThreadCountMatchesTheReference) {
@@ -223,6 +226,66 @@ TEST(ResampleTest, ProgressComesOnTheCallersThreadInSerialOrder) {
     EXPECT_EQ(serial.front(), (std::pair<int64_t, int64_t>{0, 76 * 5}));
     EXPECT_EQ(serial[77], (std::pair<int64_t, int64_t>{400, 399 * 5}));
     EXPECT_EQ(serial.back(), (std::pair<int64_t, int64_t>{76 + 115, 190}));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598101737490891ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Pins the arithmetic itself (kernels, weights, rounding): the reference and the fast code could change
+// together, these hashes cannot.
+TEST(ResampleTest, GoldenHashesPerFilter) {
+    struct Golden {
+        int dw, dh;
+        uint64_t hash[kInterpolationFilterCount];
+    };
+    const Golden golden[] = {
+        {40,
+         27,
+         {3030001900057495908ull, 1276882458657242975ull, 12867325177448552211ull, 2718981381512932489ull,
+          15663429035915929811ull, 11360286906693555751ull}},
+        {203,
+         130,
+         {18269743855542568989ull, 13083261187010841803ull, 13655844595869032581ull, 977634322135258649ull,
+          4944602278102426675ull, 12449045953485039986ull}},
+    };
+    reference::Picture src = TestPicture(97, 61, 99);
+    for (const Golden& g : golden)
+        for (int f = 0; f < kInterpolationFilterCount; ++f) {
+            const reference::Picture out = ResampleOf(src, g.dw, g.dh, static_cast<TInterpolationFilter>(f));
+            EXPECT_EQ(Fnv1a(out.Bits), g.hash[f]) << g.dw << "x" << g.dh << " " << ResizeFilterTable[f].Name;
+        }
+}
+
+}  // namespace
+}  // namespace vx
+
+#include "imaging/detail/resample_kernels.h"
+
+namespace vx {
+namespace {
+
+TEST(ResampleTest, ScalarFusedMultiplyAddRoundsOnce) {
+    // 1 + 2^-11 + 2^-24 is halfway between two floats; the tiny addend decides, and a plain double sum
+    // would lose it.
+    const float a = 1.0f + 0x1p-12f, c = 0x1p-60f;
+    EXPECT_EQ(detail::FusedMultiplyAdd(a, a, c), 1.0f + 0x1p-11f + 0x1p-23f);
+    EXPECT_EQ(detail::FusedMultiplyAdd(a, a, -c), 1.0f + 0x1p-11f);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> weight(-0.5f, 1.5f);
+    for (int i = 0; i < 200000; ++i) {
+        const float x = float(rng() & 255), w = weight(rng) * (i % 7 == 0 ? 1e-7f : 1.0f);
+        const float acc = float(int(rng() % 70000) - 2000) * 0.0123f;
+        ASSERT_EQ(detail::FusedMultiplyAdd(x, w, acc), std::fmaf(x, w, acc)) << x << " " << w << " " << acc;
+    }
 }
 
 }  // namespace

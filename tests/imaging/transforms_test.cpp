@@ -14,7 +14,9 @@
 namespace vx {
 namespace {
 
-uint32_t Packed(int r, int g, int b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; }
+uint32_t Packed(int r, int g, int b) {
+    return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+}
 
 std::unique_ptr<TDibGraphic> Make(int w, int h, TImageFormat f, const std::function<uint32_t(int, int)>& colour) {
     auto p = std::make_unique<TDibGraphic>();
@@ -24,7 +26,9 @@ std::unique_ptr<TDibGraphic> Make(int w, int h, TImageFormat f, const std::funct
     return p;
 }
 
-uint32_t Busy(int x, int y) { return Packed((x * 37 + y * 11) & 255, (x * x + 3 * y) & 255, (x ^ (y * 7)) & 255); }
+uint32_t Busy(int x, int y) {
+    return Packed((x * 37 + y * 11) & 255, (x * x + 3 * y) & 255, (x ^ (y * 7)) & 255);
+}
 
 bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -107,7 +111,8 @@ TEST(TransformContract, RowPathsMatchThePixelReader) {
     std::vector<std::pair<std::string, std::function<std::unique_ptr<TImageTransform>()>>> cases = {
         {"sharpen", [] { return std::make_unique<TSharpenTransform>(); }},
         {"emboss", [] { return std::make_unique<TEmbossTransform>(); }},
-        {"gamma", [] {
+        {"gamma",
+         [] {
              auto t = std::make_unique<TGammaTransform>();
              t->SetGamma(2.2);
              return std::unique_ptr<TImageTransform>(std::move(t));
@@ -115,17 +120,20 @@ TEST(TransformContract, RowPathsMatchThePixelReader) {
         {"grey", [] { return std::make_unique<TConvertToGrayTransform>(); }},
         {"flip h", [] { return std::make_unique<TFlipHorizontalTransform>(); }},
         {"flip v", [] { return std::make_unique<TFlipVerticalTransform>(); }},
-        {"rotate 270", [] {
+        {"rotate 270",
+         [] {
              auto t = std::make_unique<TRotateTransform>();
              t->Angle = 270;
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"rotate 33", [] {
+        {"rotate 33",
+         [] {
              auto t = std::make_unique<TRotateTransform>();
              t->Angle = 33;
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"resample", [] {
+        {"resample",
+         [] {
              auto t = std::make_unique<TResizeTransform>();
              t->Interpolate = true, t->Filter = ifMitchell, t->Width = 9, t->Height = 31;
              t->ChangeFormat = true;
@@ -176,6 +184,16 @@ TEST(ResizeTransform, ResamplesWithTheChosenFilterAndFormat) {
                     TBgrView{want.data(), 60, 20, 70}, ResizeFilterTable[f].Filter, ResizeFilterTable[f].Support);
         for (int y = 0; y < 70; ++y) ASSERT_EQ(0, memcmp(out.ScanLine(y), &want[y * 60], 60)) << f;
     }
+    // Source and destination may be one picture.
+    {
+        TResizeTransform t;
+        t.Interpolate = true, t.Width = 20, t.Height = 70;
+        TDibGraphic apart;
+        t.ApplyOnDest(*src, apart);
+        auto same = Make(50, 40, ifTrueColor, Busy);
+        t.ApplyOnDest(*same, *same);
+        EXPECT_TRUE(SamePixels(*same, apart));
+    }
     // A grey target takes the nearest grey of every resampled colour.
     TResizeTransform grey;
     grey.Interpolate = true, grey.ChangeFormat = true, grey.ImageFormat = ifGray256, grey.Width = 7, grey.Height = 5;
@@ -207,14 +225,15 @@ TEST(ConvolutionTransform, SharpenCentreAndDivisor) {
     for (Case c : {Case{30, 33, 21}, Case{10, 37, 25}, Case{100, 15, 3}, Case{0, 40, 28}, Case{200, 15, 3}}) {
         TSharpenTransform t;
         t.Amount = uint8_t(c.amount);
-        auto src = Make(3, 3, ifTrueColor, [](int x, int y) { return x == 1 && y == 1 ? Packed(100, 0, 255) : Packed(50, 0, 0); });
+        auto src = Make(3, 3, ifTrueColor,
+                        [](int x, int y) { return x == 1 && y == 1 ? Packed(100, 0, 255) : Packed(50, 0, 0); });
         TDibGraphic out;
         t.ApplyOnDest(*src, out);
         EXPECT_EQ(t.Kernel[4], c.centre) << c.amount;
         EXPECT_EQ(t.Divisor, c.divisor) << c.amount;
         const uint32_t p = out.PixelColor(1, 1);
         EXPECT_EQ(int((p >> 16) & 255), std::min(255, (c.centre * 100 - 12 * 50) / c.divisor)) << c.amount;
-        EXPECT_EQ(int(p & 255), 255) << c.amount;  // clamped
+        EXPECT_EQ(int(p & 255), 255) << c.amount;           // clamped
         EXPECT_EQ(out.PixelColor(0, 0), Packed(50, 0, 0));  // border copied
     }
 }
@@ -270,7 +289,9 @@ TEST(ColourTransforms, LightnessGammaGreyAndNegative) {
 
     TGammaTransform gamma;
     gamma.SetGamma(2.2);
-    auto ramp = Make(3, 1, ifTrueColor, [](int x, int) { return x == 0 ? 0 : x == 1 ? Packed(128, 1, 255) : Packed(64, 64, 64); });
+    auto ramp = Make(3, 1, ifTrueColor, [](int x, int) {
+        return x == 0 ? 0 : x == 1 ? Packed(128, 1, 255) : Packed(64, 64, 64);
+    });
     gamma.Apply(*ramp);
     EXPECT_EQ(ramp->PixelColor(0, 0), 0u);
     EXPECT_EQ(ramp->PixelColor(1, 0), Packed(186, 21, 255));
@@ -351,12 +372,12 @@ TEST(GeometryTransforms, CropRectanglesAndErrors) {
         int w, h, x0, y0;  // expected size and origin; w = 0: "Invalid crop parameters"
     };
     const Case cases[] = {
-        {1, 2, 3, 4, false, 4, 4, 2, 1},   // margins
-        {1, 2, 5, 9, true, 7, 4, 2, 1},    // absolute rectangle
+        {1, 2, 3, 4, false, 4, 4, 2, 1},     // margins
+        {1, 2, 5, 9, true, 7, 4, 2, 1},      // absolute rectangle
         {-3, -2, 4, 30, true, 10, 4, 0, 0},  // reaching outside: cut to the source
-        {2, 2, 2, 9, true, 0, 0, 0, 0},    // Bottom = Top
-        {0, 12, 8, 20, true, 0, 0, 0, 0},  // origin past the source
-        {0, 0, 9, 0, false, 0, 0, 0, 0},   // margins larger than the picture
+        {2, 2, 2, 9, true, 0, 0, 0, 0},      // Bottom = Top
+        {0, 12, 8, 20, true, 0, 0, 0, 0},    // origin past the source
+        {0, 0, 9, 0, false, 0, 0, 0, 0},     // margins larger than the picture
     };
     for (const Case& c : cases) {
         TCropTransform t;

@@ -26,8 +26,8 @@ inline std::vector<JpegSegment> JpegSegments(const std::vector<uint8_t>& j) {
 }
 
 inline bool IsExifSegment(const std::vector<uint8_t>& j, const JpegSegment& s) {
-    return s.code == 0xE1 && s.length >= 8 && std::string(j.begin() + s.at + 4, j.begin() + s.at + 10) ==
-                                                  std::string("Exif\0\0", 6);
+    return s.code == 0xE1 && s.length >= 8 &&
+           std::string(j.begin() + s.at + 4, j.begin() + s.at + 10) == std::string("Exif\0\0", 6);
 }
 
 inline std::vector<uint8_t> ExifTiffBlock(const std::vector<uint8_t>& j) {

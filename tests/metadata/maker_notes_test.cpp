@@ -57,8 +57,8 @@ std::vector<uint8_t> Structure(bool mm, const std::string& make,
                                const std::function<std::vector<uint8_t>(uint32_t)>& build) {
     TiffBytes b(mm);
     auto note0 = build(0);
-    auto tiff = b.Build({TDir{{b.Ascii(271, make), b.Pointer(34665, 1)}},
-                         TDir{{b.Undefined(37500, note0), b.Short(34855, {400})}}});
+    auto tiff = b.Build(
+        {TDir{{b.Ascii(271, make), b.Pointer(34665, 1)}}, TDir{{b.Undefined(37500, note0), b.Short(34855, {400})}}});
     size_t at = Find(tiff, note0);
     auto note = build(static_cast<uint32_t>(at));
     std::copy(note.begin(), note.end(), tiff.begin() + static_cast<long>(at));
@@ -93,8 +93,8 @@ std::vector<uint8_t> CanonNote(bool mm, uint32_t origin) {
 std::vector<uint8_t> FujiNote(uint32_t) {
     TiffBytes b(false);
     std::vector<uint8_t> head = {'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M', 12, 0, 0, 0};
-    return NoteIfd(false, head, {b.Undefined(0, {'0', '1', '3', '0'}), b.Ascii(0x1000, "NORMAL "), b.Short(0x1001, {3})},
-                   0);
+    return NoteIfd(false, head,
+                   {b.Undefined(0, {'0', '1', '3', '0'}), b.Ascii(0x1000, "NORMAL "), b.Short(0x1001, {3})}, 0);
 }
 
 std::vector<uint8_t> NikonNote() {
@@ -251,6 +251,29 @@ TEST(MakerNotes, ExiftoolDecodesRebuiltNotes) {
             EXPECT_EQ(warnings.find("MakerNote"), std::string::npos) << warnings;
         }
     }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(MakerNotes, StillDecodedAfterTheCarryIntoAFreshJpeg) {
+    if (!vx::testing::HaveProgram("exiftool") || !vx::testing::HaveProgram("convert")) GTEST_SKIP();
+    vx::testing::TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("dst.jpg");
+    vx::testing::RunCommand("convert -size 32x24 xc:green '" + src + "' && convert -size 32x24 xc:red -strip '" + dst +
+                            "'");
+    WriteFileAtomic(src, vx::testing::WithExifTiffBlock(ReadFileBytes(src), Structure(true, "Canon", [](uint32_t o) {
+                                                            return CanonNote(true, o);
+                                                        })));
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_EQ(vx::testing::RunCommand("exiftool -s -s -s -n -Canon:CanonImageType -Canon:MacroMode '" + dst + "'"),
+              "IMG:EOS JPEG\n1\n");
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(TagTables, ExifOrderAndTelltaleRows) {
     EXPECT_EQ(FindExifTagEntry(37377)->Formatter, &FormatShutterSpeed);
     EXPECT_STREQ(FindExifTagEntry(41989)->Format, "%5.2f mm");
     // The lens list of both lens-type rows has 38 entries.
-    for (const TTagEntry* row : {FindTagEntryByNumber(CanonSettingsTagTable, 22),
-                                 FindTagEntryByNumber(CanonLensInfoTagTable, 13)}) {
+    for (const TTagEntry* row :
+         {FindTagEntryByNumber(CanonSettingsTagTable, 22), FindTagEntryByNumber(CanonLensInfoTagTable, 13)}) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(CountSeparators(row->ValueNames, ",") + 1, 38);
         EXPECT_EQ(TextAfter(row->ValueNames, "65535:"), "Unknown");
@@ -237,7 +237,8 @@ TEST(TagDictionaryLock, ReentrantAndShared) {
     {
         std::lock_guard outer(TagDictionaryLock());
         // Formatting a Canon record re-enters the lock on the same thread.
-        EXPECT_EQ(FormatCanonPanorama("0,0,3,0,0,1"), "INLINE;\"Panorama Frame = 3\",\"Panorama Direction = Right to Left\"");
+        EXPECT_EQ(FormatCanonPanorama("0,0,3,0,0,1"),
+                  "INLINE;\"Panorama Frame = 3\",\"Panorama Direction = Right to Left\"");
     }
     std::vector<std::thread> threads;
     std::atomic<int> good{0};

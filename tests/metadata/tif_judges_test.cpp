@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "jpeg_wrap.h"
+#include "meta_test_util.h"
 #include "metadata/tif.h"
 #include "testing/temp_dir.h"
 
@@ -12,16 +13,9 @@ namespace vx {
 namespace {
 
 using vx::testing::HaveProgram;
+using vx::testing::Lines;
 using vx::testing::RunCommand;
 using vx::testing::TempDir;
-
-std::set<std::string> Lines(const std::string& text, const std::string& mustContain = "") {
-    std::set<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (mustContain.empty() || line.find(mustContain) != std::string::npos) out.insert(line);
-    return out;
-}
 
 // Lines of `exiftool -EXIF:all` without the ones that name positions in the file.
 std::set<std::string> ExifValues(const std::string& file) {
@@ -57,10 +51,11 @@ TEST_P(TiffJudges, WrittenBlockReadsTheSameWithoutNewWarnings) {
     const std::string src = dir.file("src.jpg"), thumb = dir.file("thumb.jpg");
     Shell("convert -size 64x48 xc:red '" + src + "' && convert -size 16x12 xc:blue '" + thumb + "'");
     Shell(std::string("exiftool -q -overwrite_original -ExifByteOrder=") + GetParam() +
-        " -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8 -ISO=100"
-        " '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -GPSLongitude=2.35"
-        " -GPSLongitudeRef=E -UserComment=hello -Artist=Me -InteropIndex=R98 -ExifImageWidth=64"
-        " -ExifImageHeight=48 -BitsPerSample='8 8 8' '-ThumbnailImage<=" + thumb + "' '" + src + "'");
+          " -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8 -ISO=100"
+          " '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -GPSLongitude=2.35"
+          " -GPSLongitudeRef=E -UserComment=hello -Artist=Me -InteropIndex=R98 -ExifImageWidth=64"
+          " -ExifImageHeight=48 -BitsPerSample='8 8 8' '-ThumbnailImage<=" +
+          thumb + "' '" + src + "'");
     const auto source = ReadFileBytes(src);
     const auto block = vx::testing::ExifTiffBlock(source);
     ASSERT_FALSE(block.empty());

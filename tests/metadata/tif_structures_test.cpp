@@ -319,13 +319,13 @@ TEST(TagValues, RawAndVariant) {
     EXPECT_EQ(rational(33434, tdfUnsignedRational, 6, 3).RawTagValue(), "2/1");
     EXPECT_EQ(rational(37386, tdfUnsignedRational, 5000, 1000).RawTagValue(), "5/1");
     EXPECT_EQ(rational(33437, tdfUnsignedRational, 28, 10).RawTagValue(), "28/10");
-    TTagVariant v = rational(33437, tdfUnsignedRational, 28, 10).GetTagVariant();
-    EXPECT_EQ(v.kind, TTagVariant::Real);
-    EXPECT_DOUBLE_EQ(v.real, 2.8);
-    EXPECT_EQ(rational(33434, tdfUnsignedRational, 1, 0).GetTagVariant().text, "1/0");
+    Variant v = rational(33437, tdfUnsignedRational, 28, 10).GetTagVariant();
+    EXPECT_EQ(v.Type(), varDouble);
+    EXPECT_DOUBLE_EQ(v.AsDouble(), 2.8);
+    EXPECT_EQ(rational(33434, tdfUnsignedRational, 1, 0).GetTagVariant().AsString(), "1/0");
     EXPECT_EQ(rational(37380, tdfSignedRational, -2, 6).RawTagValue(), "-2/6");
     // A fraction that would trap with 32-bit arithmetic does not.
-    EXPECT_EQ(rational(37377, tdfSignedRational, INT_MIN, -1).GetTagVariant().text, "-2147483648/-1");
+    EXPECT_EQ(rational(37377, tdfSignedRational, INT_MIN, -1).GetTagVariant().AsString(), "-2147483648/-1");
     int64_t n = INT_MIN, d = -1;
     ReduceFraction(n, d);
     ReduceWholeFraction(n, d);
@@ -337,11 +337,11 @@ TEST(TagValues, RawAndVariant) {
     signedLong.Components = 1;
     signedLong.SetData({0xFF, 0xFF, 0xFF, 0xFF});
     EXPECT_EQ(signedLong.RawTagValue(), "-1");
-    EXPECT_EQ(signedLong.GetTagVariant().integer, -1);
+    EXPECT_EQ(signedLong.GetTagVariant().AsInteger(), -1);
     TTifTag odd;
     odd.DataFormat = 13;
     EXPECT_EQ(odd.RawTagValue(), "");
-    EXPECT_EQ(odd.GetTagVariant().integer, 1);
+    EXPECT_EQ(odd.GetTagVariant().AsInteger(), 1);
 }
 
 int g_beeps = 0;
@@ -356,7 +356,7 @@ TEST(TagValues, SetValue) {
     EXPECT_EQ(a.Data().size(), 4u);
     TTifTag s;
     s.DataFormat = tdfUnsignedShort;
-    s.SetValue("6");
+    s.SetValue(Variant("6"));
     EXPECT_EQ(s.Data(), Le16({6}));
     EXPECT_EQ(s.Components, 1u);
     SetMetadataBeepHandler([] { ++g_beeps; });

@@ -9,13 +9,14 @@
 namespace vx::testing {
 
 struct TEntry {
-    TEntry(uint16_t t, uint16_t ty, uint32_t c, std::vector<uint8_t> d) : tag(t), type(ty), count(c), data(std::move(d)) {}
+    TEntry(uint16_t t, uint16_t ty, uint32_t c, std::vector<uint8_t> d)
+        : tag(t), type(ty), count(c), data(std::move(d)) {}
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
-    std::vector<uint8_t> data;           // in file order
-    int pointsTo = -1;                   // a LONG pointer to directory #pointsTo
-    std::optional<uint32_t> rawOffset;   // a forced value offset (out-of-line values)
+    std::vector<uint8_t> data;          // in file order
+    int pointsTo = -1;                  // a LONG pointer to directory #pointsTo
+    std::optional<uint32_t> rawOffset;  // a forced value offset (out-of-line values)
 };
 
 struct TDir {

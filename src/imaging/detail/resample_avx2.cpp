@@ -80,17 +80,19 @@ VX_AVX2 inline __m256i ToInt(__m256 v) {
 
 // Eight int32 lanes (0..255) to eight bytes.
 VX_AVX2 inline void Store8(__m256i v, uint8_t* p) {
-    const __m256i bytes = _mm256_shuffle_epi8(
-        v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
-                            -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i bytes =
+        _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
+                                                12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
 
-VX_AVX2 inline void AccumulateTail(const float* t, const int32_t* index, const float* weight, int from, int to,
+// Entries [from, to) of one output into its three accumulators; `offset` holds each entry's float offset
+// in the transposed span `t`.
+VX_AVX2 inline void AccumulateTail(const float* t, const int32_t* offset, const float* weight, int from, int to,
                                    __m256& b, __m256& g, __m256& r) {
     for (int n = from; n < to; ++n) {
-        const float* p = t + static_cast<ptrdiff_t>(index[n]) * 24;
+        const float* p = t + offset[n];
         const __m256 w = _mm256_set1_ps(weight[n]);
         b = _mm256_fmadd_ps(_mm256_loadu_ps(p), w, b);
         g = _mm256_fmadd_ps(_mm256_loadu_ps(p + 8), w, g);
@@ -106,63 +108,69 @@ VX_AVX2 inline void StorePixel8(__m256 b, __m256 g, __m256 r, uint8_t* out) {
 
 }  // namespace
 
-VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const TPassList& list, int y0,
-                            int y1) {
-    const int sourceBytes = source.Width * 3;
+VX_AVX2 void HorizontalAvx2(const TBgrView& source, const TBgrView& work, const TPassList& list, int y0, int y1) {
     const int dw = work.Width;
-    const std::unique_ptr<float[]> transposedBits(new float[static_cast<size_t>(sourceBytes) * 8]);
-    const std::unique_ptr<uint8_t[]> resultBits(new uint8_t[static_cast<size_t>(dw) * 3 * 8]);
-    float* const transposed = transposedBits.get();
-    uint8_t* const result = resultBits.get();
+    // Scratch kept per thread: fresh large blocks would cost a page fault per 4 KiB on every call.
+    thread_local std::vector<float> transposedBits;
+    thread_local std::vector<uint8_t> resultBits;
+    const size_t spanFloats = static_cast<size_t>(list.MaxTileSpan) * 24;
+    if (transposedBits.size() < spanFloats) transposedBits.resize(spanFloats);
+    if (resultBits.size() < static_cast<size_t>(dw) * 3 * 8) resultBits.resize(size_t(dw) * 3 * 8);
+    float* const t = transposedBits.data();
+    uint8_t* const result = resultBits.data();
     const int32_t* offsets = list.Offsets.data();
-    const int32_t* index = list.Index.data();
+    const int32_t* offset = list.TileOffset.data();
     const float* weight = list.Weight.data();
 
     for (int y = y0; y < y1; y += 8) {
         const int rows = std::min(8, y1 - y);
-        const uint8_t* in[8];
-        for (int r = 0; r < 8; ++r) in[r] = source.Row(y + std::min(r, rows - 1));  // spare lanes repeat a row
-        TransposeRows8(in, sourceBytes, transposed);
+        for (const TPassList::Tile& tile : list.Tiles) {
+            // Eight rows of the tile's source span, transposed so that lane r holds row r.
+            const uint8_t* in[8];
+            for (int r = 0; r < 8; ++r)
+                in[r] = source.Row(y + std::min(r, rows - 1)) +
+                        3 * static_cast<ptrdiff_t>(tile.Low);  // spare lanes repeat a row
+            TransposeRows8(in, (tile.High - tile.Low + 1) * 3, t);
 
-        const float* t = transposed;
-        uint8_t* out = result;
-        // Three outputs at a time keep nine independent FMA chains in flight; each chain still takes its
-        // own contributors in order.
-        int i = 0;
-        for (; i + 3 <= dw; i += 3) {
-            const int n0 = offsets[i], n1 = offsets[i + 1], n2 = offsets[i + 2], end = offsets[i + 3];
-            const int common = std::min(std::min(n1 - n0, n2 - n1), end - n2);
-            __m256 b0 = _mm256_setzero_ps(), g0 = _mm256_setzero_ps(), r0 = _mm256_setzero_ps();
-            __m256 b1 = _mm256_setzero_ps(), g1 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps();
-            __m256 b2 = _mm256_setzero_ps(), g2 = _mm256_setzero_ps(), r2 = _mm256_setzero_ps();
-            for (int n = 0; n < common; ++n) {
-                const float* p0 = t + static_cast<ptrdiff_t>(index[n0 + n]) * 24;
-                const float* p1 = t + static_cast<ptrdiff_t>(index[n1 + n]) * 24;
-                const float* p2 = t + static_cast<ptrdiff_t>(index[n2 + n]) * 24;
-                const __m256 w0 = _mm256_set1_ps(weight[n0 + n]);
-                const __m256 w1 = _mm256_set1_ps(weight[n1 + n]);
-                const __m256 w2 = _mm256_set1_ps(weight[n2 + n]);
-                b0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0), w0, b0);
-                g0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0 + 8), w0, g0);
-                r0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0 + 16), w0, r0);
-                b1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1), w1, b1);
-                g1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1 + 8), w1, g1);
-                r1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1 + 16), w1, r1);
-                b2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2), w2, b2);
-                g2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2 + 8), w2, g2);
-                r2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2 + 16), w2, r2);
+            uint8_t* out = result;
+            // Three outputs at a time keep nine independent FMA chains in flight; each chain still takes
+            // its own contributors in order.
+            int i = tile.First;
+            for (; i + 3 <= tile.End; i += 3) {
+                const int n0 = offsets[i], n1 = offsets[i + 1], n2 = offsets[i + 2], end = offsets[i + 3];
+                const int common = std::min(std::min(n1 - n0, n2 - n1), end - n2);
+                __m256 b0 = _mm256_setzero_ps(), g0 = _mm256_setzero_ps(), r0 = _mm256_setzero_ps();
+                __m256 b1 = _mm256_setzero_ps(), g1 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps();
+                __m256 b2 = _mm256_setzero_ps(), g2 = _mm256_setzero_ps(), r2 = _mm256_setzero_ps();
+                for (int n = 0; n < common; ++n) {
+                    const float* p0 = t + offset[n0 + n];
+                    const float* p1 = t + offset[n1 + n];
+                    const float* p2 = t + offset[n2 + n];
+                    const __m256 w0 = _mm256_set1_ps(weight[n0 + n]);
+                    const __m256 w1 = _mm256_set1_ps(weight[n1 + n]);
+                    const __m256 w2 = _mm256_set1_ps(weight[n2 + n]);
+                    b0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0), w0, b0);
+                    g0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0 + 8), w0, g0);
+                    r0 = _mm256_fmadd_ps(_mm256_loadu_ps(p0 + 16), w0, r0);
+                    b1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1), w1, b1);
+                    g1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1 + 8), w1, g1);
+                    r1 = _mm256_fmadd_ps(_mm256_loadu_ps(p1 + 16), w1, r1);
+                    b2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2), w2, b2);
+                    g2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2 + 8), w2, g2);
+                    r2 = _mm256_fmadd_ps(_mm256_loadu_ps(p2 + 16), w2, r2);
+                }
+                AccumulateTail(t, offset, weight, n0 + common, n1, b0, g0, r0);
+                AccumulateTail(t, offset, weight, n1 + common, n2, b1, g1, r1);
+                AccumulateTail(t, offset, weight, n2 + common, end, b2, g2, r2);
+                StorePixel8(b0, g0, r0, out + 24 * i);
+                StorePixel8(b1, g1, r1, out + 24 * (i + 1));
+                StorePixel8(b2, g2, r2, out + 24 * (i + 2));
             }
-            AccumulateTail(t, index, weight, n0 + common, n1, b0, g0, r0);
-            AccumulateTail(t, index, weight, n1 + common, n2, b1, g1, r1);
-            AccumulateTail(t, index, weight, n2 + common, end, b2, g2, r2);
-            StorePixel8(b0, g0, r0, out + 24 * i);
-            StorePixel8(b1, g1, r1, out + 24 * (i + 1));
-            StorePixel8(b2, g2, r2, out + 24 * (i + 2));
-        }
-        for (; i < dw; ++i) {
-            __m256 b = _mm256_setzero_ps(), g = _mm256_setzero_ps(), r = _mm256_setzero_ps();
-            AccumulateTail(t, index, weight, offsets[i], offsets[i + 1], b, g, r);
-            StorePixel8(b, g, r, out + 24 * i);
+            for (; i < tile.End; ++i) {
+                __m256 b = _mm256_setzero_ps(), g = _mm256_setzero_ps(), r = _mm256_setzero_ps();
+                AccumulateTail(t, offset, weight, offsets[i], offsets[i + 1], b, g, r);
+                StorePixel8(b, g, r, out + 24 * i);
+            }
         }
 
         for (int row = 0; row < rows; ++row) {

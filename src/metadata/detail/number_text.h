@@ -1,25 +1,44 @@
 #pragma once
-// Locale-free number texts for the dictionary's display values: "." as decimal separator whatever the
-// process locale (Qt sets LC_ALL from the environment, so printf's %f is not safe here).
+// Number texts of the dictionary's display values, always with the invariant settings ("." as decimal
+// separator whatever the user's locale), over the runtime's converters and checked formatter.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/rtl/float_format.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/sysutils.h"
+
 namespace vx::detail {
 
-// FloatToStr's shape: up to 15 significant digits, no trailing zeros, "E" exponent when needed.
-std::string FloatText(double value);
-// A fixed-point text with the given number of decimals.
-std::string FixedText(double value, int decimals);
-// Strict text-to-number conversions (whole text, surrounding blanks allowed); empty when not a number.
-std::optional<int64_t> TextToInteger(const std::string& text);
-std::optional<double> TextToFloat(const std::string& text);
+inline std::string FloatText(double value) {
+    return FloatToStr(value, InvariantFormatSettings());
+}
 
-// The argument kinds a table format takes.
-enum class FormatArgKind { Text, Integer, Real };
-// Applies a format with exactly one "%[-][width][.prec](s|d|f)" spec ("%%" allowed) to one value.
-// Returns empty when the format does not have that shape or does not take that kind.
-std::optional<std::string> ApplyValueFormat(const std::string& format, FormatArgKind kind, const std::string& text,
-                                            int64_t integer, double real);
+inline std::string FixedText(double value, int decimals) {
+    return Format("%.*f", {decimals, value}, InvariantFormatSettings());
+}
+
+inline std::optional<int64_t> TextToInteger(const std::string& text) {
+    int64_t v = 0;
+    if (!TryStrToInt64(Trim(text), v)) return std::nullopt;
+    return v;
+}
+
+inline std::optional<double> TextToFloat(const std::string& text) {
+    double v = 0;
+    if (!TryStrToFloat(Trim(text), v, InvariantFormatSettings())) return std::nullopt;
+    return v;
+}
+
+// One table format applied to one value; empty when the format does not take it.
+template <typename T>
+std::optional<std::string> ApplyValueFormat(const std::string& format, T value) {
+    try {
+        return Format(format, {value}, InvariantFormatSettings());
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace vx::detail

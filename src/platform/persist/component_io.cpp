@@ -117,7 +117,8 @@ void Collect(const TObject& obj, const std::string& prefix, std::vector<TStreamP
                 }
                 break;
             }
-            default: break;  // methods, records and the like are not streamed
+            default:
+                break;  // methods, records and the like are not streamed
         }
     }
     if (auto* persistent = dynamic_cast<const TPersistent*>(&obj)) {
@@ -167,7 +168,8 @@ private:
                 Lines(cur, *p, prop.value);
                 return;
             }
-            if (p->kind != TTypeKind::tkClass || !p->owned || p->isStrings) Fail("Property " + path[i] + " does not exist");
+            if (p->kind != TTypeKind::tkClass || !p->owned || p->isStrings)
+                Fail("Property " + path[i] + " does not exist");
             TObject* sub = cur ? p->getObj(*cur) : nullptr;
             if (cur && !sub) Fail("Property " + path[i] + " holds no object");
             cur = sub;
@@ -254,8 +256,11 @@ private:
                 if (!detail::HasVariantSetter(p)) Fail("Property " + p.name + " is read-only");
                 apply([&](TObject& o) { detail::StreamToVariantProp(o, p, v); });
                 return;
-            case TTypeKind::tkClass: Object(obj, p, v, depth); return;
-            default: Invalid();
+            case TTypeKind::tkClass:
+                Object(obj, p, v, depth);
+                return;
+            default:
+                Invalid();
         }
     }
 
@@ -266,7 +271,28 @@ private:
             if (obj && !coll) Invalid();
             if (!coll) return;  // no instance to check items against
             if (dry_) {
-                for (const auto& item : v.items) Props(nullptr, coll->ItemClass(), item.props, depth + 1);
+                // A probe item, outside any collection, lets the check see the item's sub-objects and the
+                // binary properties its hook names; without one the descriptors are checked.
+                TObject* probe = nullptr;
+                if (!v.items.empty() && coll->ItemClass().CanCreate()) {
+                    try {
+                        probe = coll->ItemClass().Create(nullptr);
+                    } catch (const Exception&) {
+                        probe = nullptr;
+                    }
+                }
+                struct Free {
+                    TObject* p;
+                    ~Free() {
+                        try {
+                            FreeObject(p);
+                        } catch (...) {
+                            delete p;
+                        }
+                    }
+                } freeProbe{probe};
+                for (const auto& item : v.items)
+                    Props(probe, probe ? probe->ClassType() : coll->ItemClass(), item.props, depth + 1);
                 return;
             }
             // The file is the truth: an empty collection in the file empties the collection.
@@ -322,12 +348,20 @@ void TreeToComponent(const TStreamComponent& tree, TComponent& root) {
     Applier(root, false).Props(&root, root.ClassType(), tree.props, 0);
 }
 
-void WriteComponent(TStream& out, const TComponent& root) { WriteBinaryComponent(out, ComponentToTree(root)); }
+void WriteComponent(TStream& out, const TComponent& root) {
+    WriteBinaryComponent(out, ComponentToTree(root));
+}
 
-void ReadComponent(TStream& in, TComponent& root) { TreeToComponent(ReadBinaryComponent(in), root); }
+void ReadComponent(TStream& in, TComponent& root) {
+    TreeToComponent(ReadBinaryComponent(in), root);
+}
 
-std::string ComponentToText(const TComponent& root) { return FormatTextComponent(ComponentToTree(root)); }
+std::string ComponentToText(const TComponent& root) {
+    return FormatTextComponent(ComponentToTree(root));
+}
 
-void ComponentFromText(const std::string& text, TComponent& root) { TreeToComponent(ParseTextComponent(text), root); }
+void ComponentFromText(const std::string& text, TComponent& root) {
+    TreeToComponent(ParseTextComponent(text), root);
+}
 
 }  // namespace vx

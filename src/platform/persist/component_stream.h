@@ -55,7 +55,7 @@ struct TStreamValue {
     static TStreamValue Float(double v, TValueType type = TValueType::vaExtended);
     static TStreamValue Str(std::string v);
     static TStreamValue Ident(std::string v);
-    static TStreamValue Bool(bool v) { return Tag(v ? TValueType::vaTrue : TValueType::vaFalse); }
+    static TStreamValue Bool(bool v);
     static TStreamValue Tag(TValueType t);
     bool IsInteger() const { return type == TValueType::vaInt32 || type == TValueType::vaInt64; }
     bool IsFloat() const;
@@ -83,7 +83,7 @@ struct TStreamComponent {
 // Caps of the readers (ruling: never trust what the input claims).
 inline constexpr int kMaxStreamDepth = 64;
 
-TStreamComponent ReadBinaryComponent(TStream& in);   // from the current position; reads "TPF0" first
+TStreamComponent ReadBinaryComponent(TStream& in);  // from the current position; reads "TPF0" first
 void WriteBinaryComponent(TStream& out, const TStreamComponent& root);
 TStreamComponent ParseTextComponent(const std::string& text);
 std::string FormatTextComponent(const TStreamComponent& root);

@@ -30,8 +30,28 @@ TEST(GifCodec, AnimatedFilesShowTheChosenFrame) {
         testing::Run("convert -size 6x4" + frames + " '" + path + "'");
         const std::vector<uint8_t> bytes = testing::ReadBytes(path);
         ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), count);
+        EXPECT_FALSE(ReadGifInfo(bytes.data(), bytes.size()).firstFrameTransparent);
         const Raster r = DecodeGif(bytes.data(), bytes.size());
         EXPECT_EQ(RgbOf(r), testing::JudgeRgb(path, 6, 4, std::to_string(ChooseGifFrame(count)))) << count;
+    }
+}
+
+// Optimised animations store only what changed; the frame is shown as ImageMagick composes it.
+TEST(GifCodec, PartialFramesAreComposedOverTheEarlierOnes) {
+    vx::testing::TempDir dir;
+    const std::string path = dir.file("opt.gif"), whole = dir.file("whole.gif");
+    for (const char* dispose : {"None", "Background", "Previous"}) {
+        testing::Run(std::string("convert -dispose ") + dispose +
+                     " -size 20x20 xc:red -page +2+2 -size 5x5 xc:blue -page +10+10 -size 6x4 xc:lime '" + path +
+                     "'");
+        testing::Run("convert '" + path + "' -coalesce '" + whole + "'");
+        const std::vector<uint8_t> bytes = testing::ReadBytes(path);
+        ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 3);
+        const Raster r = DecodeGif(bytes.data(), bytes.size());
+        ASSERT_EQ(r.width, 20);
+        // ImageMagick disposes to a transparent background where a bitmap shows white.
+        testing::Run("convert '" + whole + "[2]' -background white -flatten '" + dir.file("flat.ppm") + "'");
+        EXPECT_EQ(RgbOf(r), testing::JudgeRgb(dir.file("flat.ppm"), 20, 20)) << dispose;
     }
 }
 
@@ -46,6 +66,10 @@ TEST(GifCodec, SingleFrameKeepsItsTransparency) {
     ASSERT_TRUE(r.transparent);
     EXPECT_EQ(r.Color(0, 0), r.transparentColor);
     EXPECT_EQ(r.Color(3, 3), (RgbColor{255, 0, 0}));
+
+    const GifInfo info = ReadGifInfo(bytes.data(), bytes.size());
+    EXPECT_TRUE(info.firstFrameTransparent);
+    EXPECT_EQ(info.firstFrameTransparentColor, r.transparentColor);
 
     testing::Run("convert -size 4x3 xc:blue -page 10x10+3+2 '" + path + "'");
     bytes = testing::ReadBytes(path);

@@ -139,3 +139,21 @@ TEST(TiffCodec, LyingAndTruncatedFilesAreRefused) {
 
 }  // namespace
 }  // namespace vx::codecs
+
+namespace vx::codecs {
+namespace {
+
+// The Orientation tag is left to the EXIF auto-rotation: both decoding paths give the rows as stored.
+TEST(TiffCodec, RowsComeInFileOrderWhateverTheOrientationTag) {
+    vx::testing::TempDir dir;
+    const Raster in = PatternRaster(9, 5, 24);
+    testing::WriteBytes(dir.file("a.tif"), EncodeTiff(in, {}));
+    testing::Run("tiffcp -p separate '" + dir.file("a.tif") + "' '" + dir.file("sep.tif") + "'");
+    for (const char* name : {"a.tif", "sep.tif"}) {
+        testing::Run("tiffset -s 274 4 '" + dir.file(name) + "'");
+        EXPECT_EQ(RgbOf(DecodeFile(dir.file(name))), RgbOf(in)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vx::codecs

@@ -70,17 +70,101 @@ void SkipCode(GifFileType* g) {
     }
 }
 
-// Reads an extension; returns the transparent index of a graphic control extension, else -1.
-int ReadExtension(GifFileType* g) {
+// What a graphic control extension says of the next frame.
+struct Control {
+    int transparent = -1;
+    int disposal = 0;  // 2: back to the background afterwards, 3: back to what was there before
+};
+
+// Reads an extension; a graphic control extension fills control, any other leaves it.
+void ReadExtension(GifFileType* g, Control& control) {
     int code = 0;
     GifByteType* ext = nullptr;
     if (DGifGetExtension(g, &code, &ext) == GIF_ERROR) Fail(g->Error);
-    int transparent = -1;
-    if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) transparent = ext[4];
+    if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        control.transparent = (ext[1] & 1) ? ext[4] : -1;
+        control.disposal = (ext[1] >> 2) & 7;
+    }
     while (ext) {
         if (DGifGetExtensionNext(g, &ext) == GIF_ERROR) Fail(g->Error);
     }
-    return transparent;
+}
+
+struct Frame {
+    GifImageDesc desc{};
+    std::vector<RgbColor> palette;  // 256 entries
+    int colorCount = 0;
+    Control control;
+    std::vector<uint8_t> pixels;    // desc.Width * desc.Height indices, de-interlaced
+
+    bool Covers(const GifFileType* g) const {
+        return desc.Left == 0 && desc.Top == 0 && desc.Width == g->SWidth && desc.Height == g->SHeight;
+    }
+};
+
+// The frame whose descriptor was just read, with its pixels.
+Frame ReadFrame(GifFileType* g, const Control& control, size_t fileSize) {
+    Frame f;
+    f.desc = g->Image;
+    f.control = control;
+    const ColorMapObject* map = f.desc.ColorMap ? f.desc.ColorMap : g->SColorMap;
+    if (!map || map->ColorCount <= 0 || !map->Colors) ThrowCorrupt(kGif, "palette missing");
+    CheckSize(f.desc.Width, f.desc.Height, kGif, fileSize, 4096);
+    f.colorCount = std::min(map->ColorCount, 256);
+    f.palette.assign(256, RgbColor{});
+    for (int i = 0; i < f.colorCount; ++i)
+        f.palette[static_cast<size_t>(i)] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
+    if (f.control.transparent >= f.colorCount) f.control.transparent = -1;
+    const int w = f.desc.Width, h = f.desc.Height;
+    f.pixels.resize(static_cast<size_t>(w) * h);
+    auto readRow = [&](int y) {
+        if (DGifGetLine(g, f.pixels.data() + static_cast<size_t>(y) * w, w) == GIF_ERROR) Fail(g->Error);
+    };
+    if (f.desc.Interlace) {
+        static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kStart[pass]; y < h; y += kStep[pass]) readRow(y);
+    } else {
+        for (int y = 0; y < h; ++y) readRow(y);
+    }
+    for (uint8_t& v : f.pixels)
+        if (v >= f.colorCount) v = 0;
+    return f;
+}
+
+void FillRect(Raster& canvas, const GifImageDesc& d, RgbColor c) {
+    for (int64_t y = std::max<int64_t>(d.Top, 0); y < std::min<int64_t>(int64_t{d.Top} + d.Height, canvas.height); ++y) {
+        uint8_t* row = canvas.Row(static_cast<int>(y));
+        for (int64_t x = std::max<int64_t>(d.Left, 0); x < std::min<int64_t>(int64_t{d.Left} + d.Width, canvas.width); ++x)
+            row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
+    }
+}
+
+// Draws the frame at its offsets, leaving its transparent pixels.
+void DrawFrame(const Frame& f, Raster& canvas) {
+    const GifImageDesc& d = f.desc;
+    for (int y = 0; y < d.Height; ++y) {
+        const int64_t sy = int64_t{d.Top} + y;
+        if (sy < 0 || sy >= canvas.height) continue;
+        uint8_t* dst = canvas.Row(static_cast<int>(sy));
+        const uint8_t* src = f.pixels.data() + static_cast<size_t>(y) * d.Width;
+        for (int x = 0; x < d.Width; ++x) {
+            const int64_t sx = int64_t{d.Left} + x;
+            if (sx < 0 || sx >= canvas.width || src[x] == f.control.transparent) continue;
+            const RgbColor c = f.palette[src[x]];
+            dst[sx * 3] = c.b, dst[sx * 3 + 1] = c.g, dst[sx * 3 + 2] = c.r;
+        }
+    }
+}
+
+Raster PaletteFrame(const Frame& f) {
+    Raster out;
+    out.palette = f.palette;
+    out.Allocate(f.desc.Width, f.desc.Height, 8);
+    out.grey = IsGreyPalette(out.palette);
+    for (int y = 0; y < f.desc.Height; ++y)
+        std::copy_n(f.pixels.data() + static_cast<size_t>(y) * f.desc.Width, f.desc.Width, out.Row(y));
+    return out;
 }
 
 }  // namespace
@@ -89,26 +173,37 @@ bool SniffGif(const uint8_t* data, size_t size) {
     return size >= 6 && std::memcmp(data, "GIF8", 4) == 0 && (data[4] == '7' || data[4] == '9') && data[5] == 'a';
 }
 
-int GifFrameCount(const uint8_t* data, size_t size) {
+GifInfo ReadGifInfo(const uint8_t* data, size_t size) {
     if (!SniffGif(data, size)) ThrowCorrupt(kGif, "not a GIF file");
     Input in{data, size};
     GifPtr g = Open(in);
-    int frames = 0;
+    GifInfo info;
+    Control control;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
         if (DGifGetRecordType(g.get(), &type) == GIF_ERROR) {
-            if (frames > 0) break;  // trailing junk after complete frames
+            if (info.frames > 0) break;  // trailing junk after complete frames
             Fail(g->Error);
         }
         if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(g.get()) == GIF_ERROR) Fail(g->Error);
+            const int transparent = control.transparent;
+            if (info.frames == 0 && transparent >= 0) {
+                const ColorMapObject* map = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
+                if (map && map->Colors && transparent < map->ColorCount) {
+                    info.firstFrameTransparent = true;
+                    const GifColorType& c = map->Colors[transparent];
+                    info.firstFrameTransparentColor = {c.Red, c.Green, c.Blue};
+                }
+            }
             SkipCode(g.get());
-            if (++frames >= kGifMaxFrames) break;
+            control = Control{};  // a control extension applies to the next frame only
+            if (++info.frames >= kGifMaxFrames) break;
         } else if (type == EXTENSION_RECORD_TYPE) {
-            ReadExtension(g.get());
+            ReadExtension(g.get(), control);
         }
     } while (type != TERMINATE_RECORD_TYPE);
-    return frames;
+    return info;
 }
 
 int ChooseGifFrame(int count) {
@@ -116,94 +211,83 @@ int ChooseGifFrame(int count) {
     return std::max<int>(1, static_cast<int>(std::nearbyint(count / 2.0)));
 }
 
-Raster DecodeGif(const uint8_t* data, size_t size, int* frameCount) {
-    const int count = GifFrameCount(data, size);
-    if (frameCount) *frameCount = count;
+Raster DecodeGif(const uint8_t* data, size_t size, GifInfo* info) {
+    const GifInfo found = ReadGifInfo(data, size);
+    if (info) *info = found;
+    const int count = found.frames;
     if (count == 0) ThrowCorrupt(kGif, "no frames");
     const int wanted = ChooseGifFrame(count);
     Input in{data, size};
     GifPtr g = Open(in);
     CheckSize(g->SWidth, g->SHeight, kGif, size, 4096);
-    int frame = -1, transparent = -1;
+    const RgbColor white{255, 255, 255};
+
+    // The frames before the chosen one are composed as a viewer shows them, so that a frame holding only
+    // what changed does not come out as a patch on white.
+    Raster canvas;
+    if (count > 1) {
+        canvas.Allocate(g->SWidth, g->SHeight, 24);
+        std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF);
+    }
+    Frame previous;
+    Raster beforePrevious;  // the canvas under a frame that asks to be undone (disposal 3)
+    bool havePrevious = false;
+    auto disposePrevious = [&] {
+        if (!havePrevious) return;
+        if (previous.control.disposal == 2) FillRect(canvas, previous.desc, white);
+        if (previous.control.disposal == 3 && !beforePrevious.pixels.empty()) canvas.pixels = beforePrevious.pixels;
+    };
+
+    int frame = -1;
+    Control control;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     while (true) {
         if (DGifGetRecordType(g.get(), &type) == GIF_ERROR) Fail(g->Error);
         if (type == TERMINATE_RECORD_TYPE) ThrowCorrupt(kGif, "frame missing");
         if (type == EXTENSION_RECORD_TYPE) {
-            transparent = ReadExtension(g.get());
+            ReadExtension(g.get(), control);
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(g.get()) == GIF_ERROR) Fail(g->Error);
-        if (++frame == wanted) break;
-        SkipCode(g.get());
-        transparent = -1;  // a control extension applies to the next frame only
-    }
-
-    const GifImageDesc& d = g->Image;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
-    if (!map || map->ColorCount <= 0 || !map->Colors) ThrowCorrupt(kGif, "palette missing");
-    CheckSize(d.Width, d.Height, kGif, size, 4096);
-    std::vector<RgbColor> palette(256);
-    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
-        palette[static_cast<size_t>(i)] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
-    if (transparent >= map->ColorCount) transparent = -1;
-
-    // Frame pixels, de-interlaced.
-    std::vector<uint8_t> pixels(static_cast<size_t>(d.Width) * d.Height);
-    auto readRow = [&](int y) {
-        if (DGifGetLine(g.get(), pixels.data() + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR)
-            Fail(g->Error);
-    };
-    if (d.Interlace) {
-        static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = kStart[pass]; y < d.Height; y += kStep[pass]) readRow(y);
-    } else {
-        for (int y = 0; y < d.Height; ++y) readRow(y);
-    }
-
-    const bool single = count == 1;
-    const bool keepTransparency = single && transparent >= 0;
-    const bool covers = d.Left == 0 && d.Top == 0 && d.Width == g->SWidth && d.Height == g->SHeight;
-    Raster out;
-    if (keepTransparency) {
-        out.transparent = true;
-        out.transparentColor = palette[static_cast<size_t>(transparent)];
-    }
-    if (covers && (transparent < 0 || single)) {
-        out.palette = palette;
-        out.Allocate(g->SWidth, g->SHeight, 8);
-        out.grey = IsGreyPalette(out.palette);
-        for (int y = 0; y < d.Height; ++y) {
-            uint8_t* dst = out.Row(y);
-            for (int x = 0; x < d.Width; ++x) {
-                const uint8_t v = pixels[static_cast<size_t>(y) * d.Width + x];
-                dst[x] = v < map->ColorCount ? v : 0;
+        ++frame;
+        Frame f = ReadFrame(g.get(), control, size);
+        control = Control{};
+        if (frame == wanted) {
+            if (count == 1) {
+                Raster out;
+                const int t = f.control.transparent;
+                if (f.Covers(g.get())) {
+                    out = PaletteFrame(f);
+                } else {
+                    // The uncovered area is as transparent as the frame's transparent pixels, and those keep
+                    // the transparent colour so that the colour key marks exactly them.
+                    out.Allocate(g->SWidth, g->SHeight, 24);
+                    FillRect(out, GifImageDesc{0, 0, g->SWidth, g->SHeight, false, nullptr},
+                             t >= 0 ? f.palette[static_cast<size_t>(t)] : white);
+                    Frame keyed = f;
+                    keyed.control.transparent = -1;
+                    DrawFrame(keyed, out);
+                }
+                if (t >= 0) {
+                    out.transparent = true;
+                    out.transparentColor = f.palette[static_cast<size_t>(t)];
+                }
+                return out;
             }
+            if (f.Covers(g.get()) && f.control.transparent < 0) return PaletteFrame(f);
+            disposePrevious();
+            DrawFrame(f, canvas);
+            return canvas;
         }
-        return out;
+        disposePrevious();
+        // Nothing lies under the first frame to go back to; viewers keep it.
+        if (f.control.disposal == 3 && frame == 0) f.control.disposal = 1;
+        if (f.control.disposal == 3) beforePrevious = canvas;
+        DrawFrame(f, canvas);
+        previous = std::move(f);
+        havePrevious = true;
     }
-    out.Allocate(g->SWidth, g->SHeight, 24);
-    const RgbColor background = keepTransparency ? out.transparentColor : RgbColor{255, 255, 255};
-    for (int y = 0; y < out.height; ++y) {
-        uint8_t* dst = out.Row(y);
-        for (int x = 0; x < out.width; ++x) dst[x * 3] = background.b, dst[x * 3 + 1] = background.g, dst[x * 3 + 2] = background.r;
-    }
-    for (int y = 0; y < d.Height; ++y) {
-        const int64_t sy = int64_t{d.Top} + y;
-        if (sy < 0 || sy >= out.height) continue;
-        uint8_t* dst = out.Row(static_cast<int>(sy));
-        for (int x = 0; x < d.Width; ++x) {
-            const int64_t sx = int64_t{d.Left} + x;
-            if (sx < 0 || sx >= out.width) continue;
-            const int v = pixels[static_cast<size_t>(y) * d.Width + x];
-            if (v == transparent) continue;
-            const RgbColor c = v < map->ColorCount ? palette[static_cast<size_t>(v)] : RgbColor{};
-            dst[sx * 3] = c.b, dst[sx * 3 + 1] = c.g, dst[sx * 3 + 2] = c.r;
-        }
-    }
-    return out;
 }
 
 std::vector<uint8_t> EncodeGif(const Raster& image) {

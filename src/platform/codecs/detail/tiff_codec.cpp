@@ -301,7 +301,13 @@ void DecodeGeneric(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) 
         TIFFRGBAImage* img;
         ~End() { TIFFRGBAImageEnd(img); }
     } end{&img};
-    img.req_orientation = ORIENTATION_TOPLEFT;
+    // Rows in file order, as the other paths give them: turning by the Orientation tag is the job of
+    // the EXIF auto-rotation, which would otherwise turn the picture twice.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+    img.req_orientation = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_BOTLEFT
+                              ? orientation
+                              : ORIENTATION_TOPLEFT;
     out.Allocate(static_cast<int>(w), static_cast<int>(h), 24);
     // Bands keep the RGBA buffer small for big pictures.
     constexpr uint32_t kBand = 256;

@@ -1,0 +1,260 @@
+#include "imaging/feathering.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/resize_transform.h"
+#include "platform/rtl/numeric.h"
+#include "platform/rtl/parallel_for.h"
+
+namespace vx {
+
+namespace {
+
+void Fill(TDibGraphic& picture, TColor color) {
+    const uint8_t bgr[3] = {uint8_t(GetBValue(color)), uint8_t(GetGValue(color)), uint8_t(GetRValue(color))};
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 3) p[0] = bgr[0], p[1] = bgr[1], p[2] = bgr[2];
+    }
+}
+
+TDibGraphic TrueColorCopy(const TGraphic& source) {
+    TDibGraphic copy;
+    copy.Assign(source);
+    copy.ConvertTo(ifTrueColor);
+    return copy;
+}
+
+// Copies `picture` onto `target` at (x, y), clipped.
+void DrawAt(TDibGraphic& target, const TDibGraphic& picture, int x, int y) {
+    const int x0 = std::max(0, x), x1 = std::min(target.Width(), x + picture.Width());
+    for (int row = std::max(0, y); row < std::min(target.Height(), y + picture.Height()); ++row)
+        if (x1 > x0)
+            std::memcpy(target.ScanLine(row) + size_t(x0) * 3, picture.ScanLine(row - y) + size_t(x0 - x) * 3,
+                        size_t(x1 - x0) * 3);
+}
+
+}  // namespace
+
+void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size, TColor backColor, TColor shadowColor,
+                          TWindDirection direction, TShadowPosition position, bool grow) {
+    if (!target) return;
+    TColor c1 = shadowColor, c2 = backColor;
+    if (position == spInner) std::swap(c1, c2);
+    TDibGraphic p = TrueColorCopy(source);  // first: Source may be Target
+    const int w = p.Width(), h = p.Height();
+    const bool diagonal = direction == wdNE || direction == wdSE || direction == wdSW || direction == wdNW;
+    // A shadow wider than the picture is absurd and would make the work and the enlarged picture grow
+    // without bound; without Grow the picture must keep at least one pixel each way.
+    int s = std::clamp(size, 0, std::max(w, h));
+    if (position == spOuter && !grow) s = std::min(s, std::max(0, (std::min(w, h) - 1) / (diagonal ? 1 : 2)));
+
+    target->NewImage(w, h, ifTrueColor);
+    if (position == spOuter) {
+        const int extra = diagonal ? s : 2 * s;
+        if (grow) {
+            target->NewImage(w + extra, h + extra, ifTrueColor);
+        } else if (extra > 0) {
+            TResizeTransform resize;
+            resize.Width = w - extra, resize.Height = h - extra;
+            resize.Apply(p);
+        }
+    }
+    Fill(*target, c1);
+    const int tw = target->Width(), th = target->Height();
+
+    TRect corners;
+    if (diagonal) {
+        if (position == spOuter)
+            corners = Rect(s, s, p.Width(), p.Height());
+        else if (direction == wdNE)
+            corners = Rect(s, 0, tw, th - s);
+        else if (direction == wdSE)
+            corners = Rect(s, s, tw, th);
+        else if (direction == wdSW)
+            corners = Rect(0, s, tw - s, th);
+        else
+            corners = Rect(0, 0, tw - s, th - s);
+    } else {
+        if (position == spOuter || direction == wdCenter)
+            corners = Rect(s, s, tw - s, th - s);
+        else if (direction == wdN)
+            corners = Rect(0, 0, tw, th - s);
+        else if (direction == wdE)
+            corners = Rect(s, 0, tw, th);
+        else if (direction == wdS)
+            corners = Rect(0, s, tw, th);
+        else
+            corners = Rect(0, 0, tw - s, th);
+    }
+    const TColor nodeColor = 0xFFFFFF - c1;
+    const TPoint first{corners.Left, corners.Top}, second{corners.Right, corners.Bottom};
+    std::unique_ptr<TVectorGraphicsNode> node;
+    if (diagonal) {
+        auto round = std::make_unique<TRoundRectangleNode>(nodeColor, TPenStyle::psSolid, 1, first, second);
+        round->Radius = std::min<int>(static_cast<int>(Round((p.Width() + p.Height()) / 2.0 * 0.05)), s);
+        node = std::move(round);
+    } else {
+        node = std::make_unique<TRectangleNode>(nodeColor, TPenStyle::psSolid, 1, first, second);
+    }
+
+    int x = 0, y = 0;
+    if (position == spOuter) {
+        switch (direction) {
+            case wdCenter:
+                x = s, y = s;
+                break;
+            case wdN:
+                x = s, y = 2 * s;
+                break;
+            case wdE:
+                x = 0, y = s;
+                break;
+            case wdS:
+                x = s, y = 0;
+                break;
+            case wdW:
+                x = 2 * s, y = s;
+                break;
+            case wdNE:
+                x = 0, y = s;
+                break;
+            case wdSE:
+                x = 0, y = 0;
+                break;
+            case wdSW:
+                x = s, y = 0;
+                break;
+            case wdNW:
+                x = s, y = s;
+                break;
+        }
+    }
+    TVectorGraphicsList list;
+    list.Add(node.get());
+    if (position == spOuter) {
+        Feather(list, *target, target, c2, s, false, false);
+        DrawAt(*target, p, x, y);
+    } else {
+        DrawAt(*target, p, x, y);
+        Feather(list, *target, target, c2, s, false, false);
+    }
+    target->Changed();
+}
+
+void TFeathering::Feather(TVectorGraphicsList& shapes, const TGraphic& source, TDibGraphic* target, TColor color,
+                          int steps, bool smooth, bool invert) {
+    if (!target) return;
+    const TDibGraphic s = TrueColorCopy(source);
+    TDibGraphic background, mask;
+    BuildBackground(shapes, s, nullptr, color, 0, background);
+    BuildMask(shapes, s, &background, mask, steps, smooth, invert);
+    MergeByMask(s, background, mask, *target);
+}
+
+void TFeathering::BuildBackground(TVectorGraphicsList& shapes, const TDibGraphic& source, const TGraphic* texture,
+                                  TColor color, int style, TDibGraphic& bitmap) {
+    TBitmap result;
+    result.NewImage(source.Width(), source.Height(), ifTrueColor);
+    if (!texture || texture->Empty()) style = 0;
+    if (style == 1) {
+        result.Canvas().TileDraw(Rect(0, 0, result.Width(), result.Height()), *texture);
+    } else if (style == 2) {
+        result.Canvas().StretchDraw(Rect(0, 0, result.Width(), result.Height()), *texture);
+    } else {
+        Fill(result, color);
+    }
+    shapes.Draw(result.Canvas());
+    bitmap.SwapImage(result);
+}
+
+void TFeathering::BuildMask(TVectorGraphicsList& shapes, const TDibGraphic& source, const TDibGraphic*,
+                            TDibGraphic& mask, int steps, bool smooth, bool invert) {
+    const int w = source.Width(), h = source.Height();
+    TDibGraphic result;
+    result.NewImage(w, h, ifTrueColor);  // black
+    // Painting step i fills each shape grown by Steps - i in grey MulDiv(255, i, Steps), so a pixel ends up
+    // with the grey of the last step whose shapes hold it: the brightest of its greys over all shapes. A
+    // shape's grown outlines are nested, so each shape paints only the ring a step adds beyond the next
+    // one, keeping the brighter grey: the work is the area plus a mask per step, not Steps times the area.
+    auto paint = [&](const TShapeMask& m, uint8_t g) {
+        for (int y = 0; y < m.Height(); ++y)
+            for (const TShapeMask::Run& run : m.RowRuns(y))
+                for (uint8_t *p = result.ScanLine(y) + size_t(run.X0) * 3, *end = p + size_t(run.X1 - run.X0) * 3;
+                     p < end; ++p)
+                    *p = std::max(*p, g);
+    };
+    for (int n = 0; n < shapes.Count(); ++n) {
+        TVectorGraphicsNode* node = shapes[n];
+        if (steps < 1) break;
+        TShapeMask outer = node->Shape(w, h, steps - 1);
+        for (int i = 1; i <= steps; ++i) {
+            const uint8_t g = static_cast<uint8_t>(MulDiv(255, i, steps));
+            if (i == steps) {
+                paint(outer, g);
+                break;
+            }
+            TShapeMask inner = node->Shape(w, h, steps - i - 1);
+            TShapeMask ring = outer;
+            ring.Exclude(inner);
+            paint(ring, g);
+            outer = std::move(inner);
+        }
+    }
+    if (smooth && w > 2 && h > 2) {
+        // In place, row by row from the left: smoothed neighbours above and to the left take part.
+        for (int y = 1; y < h - 1; ++y) {
+            uint8_t* up = result.ScanLine(y - 1);
+            uint8_t* mid = result.ScanLine(y);
+            uint8_t* down = result.ScanLine(y + 1);
+            for (int x = 1; x < w - 1; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dx = -1; dx <= 1; ++dx)
+                        sum += up[3 * (x + dx) + c] + mid[3 * (x + dx) + c] + down[3 * (x + dx) + c];
+                    mid[3 * x + c] = static_cast<uint8_t>(sum / 9);
+                }
+        }
+    }
+    if (invert)
+        for (int y = 0; y < h; ++y) {
+            uint8_t* p = result.ScanLine(y);
+            for (int x = 0; x < 3 * w; ++x) p[x] = static_cast<uint8_t>(255 - p[x]);
+        }
+    mask.SwapImage(result);
+}
+
+void TFeathering::MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask,
+                              TDibGraphic& target) {
+    const TDibGraphic ca = TrueColorCopy(a), cb = TrueColorCopy(b), cm = TrueColorCopy(mask);
+    const int w = ca.Width(), h = ca.Height();
+    TDibGraphic result;
+    result.NewImage(w, h, ifTrueColor);
+    // Where B or the mask does not reach (different sizes), A is kept rather than reading past them.
+    parallel_for(
+        0, h,
+        [&](int64_t lo, int64_t hi) {
+            for (int y = int(lo); y < int(hi); ++y) {
+                const uint8_t* pa = ca.ScanLine(y);
+                uint8_t* pt = result.ScanLine(y);
+                std::memcpy(pt, pa, size_t(w) * 3);
+                if (y >= cb.Height() || y >= cm.Height()) continue;
+                const uint8_t* pb = cb.ScanLine(y);
+                const uint8_t* pm = cm.ScanLine(y);
+                const int n = std::min({w, cb.Width(), cm.Width()});
+                for (int x = 0; x < n; ++x) {
+                    const int m = pm[3 * x + 2];
+                    if (m == 255) continue;
+                    for (int c = 0; c < 3; ++c)
+                        pt[3 * x + c] = uint8_t((pa[3 * x + c] * m + pb[3 * x + c] * (255 - m)) / 255);
+                }
+            }
+        },
+        16);
+    if (a.ImageFormat() != ifTrueColor && IsPaletteFormat(a.ImageFormat()))
+        result.ConvertTo(a.ImageFormat(), &a.Palette());
+    target.SwapImage(result);
+}
+
+}  // namespace vx

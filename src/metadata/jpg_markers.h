@@ -1,0 +1,74 @@
+#pragma once
+// The marker segments at the head of a JPEG file, up to and including the start-of-scan header.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/stream.h"
+
+namespace vx {
+
+enum TJpgSegmentKind : int {
+    skJFIF = 0,
+    skJFXX = 1,
+    skExif = 2,
+    skXMP = 3,
+    skICCProfile = 4,
+    skMETA = 5,
+    skAPP12 = 6,
+    skDucky = 7,
+    skPhotoshop = 8,
+    skAPP14 = 9,
+    skComment = 10,
+};
+
+// The identifier bytes a segment kind's payload starts with (empty for kinds without one).
+std::string GetSegmentIdentifier(int kind);
+// The marker code of a segment kind (0 for unknown kinds).
+int GetSegmentMarkerCode(int kind);
+
+class TJpgMarker {
+public:
+    int AppCode = 0;  // the whole marker code including its FF byte, e.g. 0xFFE1
+    int MarkerAppOrder() const { return AppCode; }
+    std::vector<uint8_t> Data;  // the payload: everything after the 2-byte length field
+    void AssignFrom(const TJpgMarker& other) { *this = other; }
+};
+
+// A segment the writer left out, reported to the caller.
+struct TDroppedSegment {
+    int AppCode;
+    size_t PayloadSize;
+};
+
+class TJpgMarkers {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TJpgMarker& operator[](int i) { return *items_[static_cast<size_t>(i)]; }
+    const TJpgMarker& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
+    TJpgMarker& Add();
+    TJpgMarker& Insert(int index);
+    void Delete(int index);
+    void Clear() { items_.clear(); }
+
+    // Reads segments from the stream position (just after SOI) up to the coded data or EOI; returns the
+    // count read. Fill bytes (FF FF ...) are skipped; a length below 2 ends the walk.
+    int LoadFromStream(TStream& stream);
+    // Writes every segment; a payload too large for its 16-bit length is left out and reported.
+    std::vector<TDroppedSegment> SaveToStream(TStream& stream) const;
+    // The first segment of that kind, or nullptr.
+    TJpgMarker* FindSegment(int kind);
+    const TJpgMarker* FindSegment(int kind) const;
+    int IndexOfSegment(int kind) const;
+    // Whether the walk ended at a start-of-scan header (so the rest of the file is the coded data).
+    bool ReachedScan() const { return reachedScan_; }
+
+private:
+    std::vector<std::unique_ptr<TJpgMarker>> items_;
+    bool reachedScan_ = false;
+};
+
+inline constexpr size_t kMaxSegmentPayload = 65533;
+
+}  // namespace vx

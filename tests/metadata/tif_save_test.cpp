@@ -1,0 +1,335 @@
+// Saving and carrying metadata, judged by exiftool and exiv2.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "jpeg_wrap.h"
+#include "meta_test_util.h"
+#include "metadata/tif.h"
+#include "tiff_builder.h"
+
+namespace vx {
+namespace {
+
+using vx::testing::Exiftool;
+using vx::testing::FakeIcc;
+using vx::testing::HaveJudges;
+using vx::testing::Lines;
+using vx::testing::RunCommand;
+using vx::testing::Sh;
+using vx::testing::TempDir;
+using vx::testing::ToolPath;
+
+std::set<std::string> Warnings(const std::string& file) {
+    std::set<std::string> out;
+    for (const auto& l : Lines(RunCommand("exiftool -validate -warning -a '" + file + "' 2>&1")))
+        if (l.rfind("Warning", 0) == 0) out.insert(l);
+    return out;
+}
+
+// Values exiftool reports, without those that name file positions or the writing software.
+std::set<std::string> Values(const std::string& file, const std::string& groups) {
+    std::set<std::string> out;
+    for (const auto& l : Lines(RunCommand("exiftool -a -s -G1 -n " + groups + " '" + file + "'")))
+        if (l.find("ThumbnailOffset") == std::string::npos && l.find("Software") == std::string::npos &&
+            l.find("UserComment") == std::string::npos)
+            out.insert(l);
+    return out;
+}
+
+// The bytes from the start-of-scan header on: the coded picture.
+std::vector<uint8_t> CodedData(const std::vector<uint8_t>& j) {
+    for (const auto& s : vx::testing::JpegSegments(j))
+        if (s.code == 0xDA) return {j.begin() + static_cast<long>(s.at), j.end()};
+    return {};
+}
+
+std::vector<std::string> SegmentOrder(const std::vector<uint8_t>& j) {
+    std::vector<std::string> out;
+    for (const auto& s : vx::testing::JpegSegments(j)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02X", s.code);
+        out.push_back(buf);
+    }
+    return out;
+}
+
+void MakeSource(const TempDir& dir, const std::string& file, const std::string& extra = "") {
+    const std::string thumb = dir.file("thumb.jpg"), icc = dir.file("p.icc");
+    WriteFileAtomic(icc, FakeIcc(100000));
+    Sh("convert -size 64x48 xc:red '" + file + "' && convert -size 16x12 xc:blue '" + thumb + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon '-Model=Canon EOS 10D' -ExposureTime=1/250 -FNumber=2.8"
+       " -ISO=100 '-DateTimeOriginal=2024:05:06 07:08:09' -GPSLatitude=48.85 -GPSLatitudeRef=N -Artist=Me"
+       " -InteropIndex=R98 -ExifImageWidth=64 -ExifImageHeight=48 -Keywords=sea -Keywords=sky"
+       " '-Caption-Abstract=A caption' -XMP:Title=Hello '-ThumbnailImage<=" +
+       thumb + "' '-ICC_Profile<=" + icc + "' " + extra + " '" + file + "'");
+}
+
+TEST(CarryMetadata, IntoAFreshJpegLikeTheTargetSizeSave) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("out.jpg");
+    MakeSource(dir, src);
+    Sh("convert -size 64x48 xc:green -strip '" + dst + "'");
+    const auto coded = CodedData(ReadFileBytes(dst));
+    Sh(ToolPath() + " carry '" + src + "' '" + dst + "'");
+
+    for (const auto& w : Warnings(dst)) EXPECT_TRUE(Warnings(src).count(w)) << "new warning: " << w;
+    EXPECT_EQ(Values(dst, "-EXIF:all -IPTC:all -XMP-dc:all"), Values(src, "-EXIF:all -IPTC:all -XMP-dc:all"));
+    EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + dst + "' | md5sum"),
+              Sh("exiftool -b -ICC_Profile '" + src + "' | md5sum"));
+    const auto out = ReadFileBytes(dst);
+    EXPECT_EQ(CodedData(out), coded) << "the picture itself is untouched";
+    // Exif first, new segments before the tables and frame header, the profile in two chunks.
+    const auto order = SegmentOrder(out);
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(order[0], "E1");
+    const auto firstTable = std::find(order.begin(), order.end(), "DB");
+    EXPECT_EQ(std::count(order.begin(), firstTable, "E2"), 2);
+    EXPECT_EQ(std::count(order.begin(), firstTable, "ED"), 1);
+    const std::string structure = Sh("exiv2 -pS '" + dst + "'");
+    EXPECT_NE(structure.find("chunk 2/2"), std::string::npos) << structure;
+    EXPECT_EQ(Sh("exiv2 -pC '" + dst + "' | md5sum"), Sh("exiv2 -pC '" + src + "' | md5sum"));
+    // The document itself keeps its profile.
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    EXPECT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_EQ(doc.GetIccProfile(), FakeIcc(100000));
+    // The XMP packet travels in its own segment only, not again as a Photoshop resource.
+    TTif back;
+    back.FileName = dst;
+    back.LoadFromFile(false, false);
+    EXPECT_NE(back.IPTCResources.FindResource(kResourceIptc), nullptr);
+    EXPECT_EQ(back.IPTCResources.FindResource(kResourceXmp), nullptr);
+    EXPECT_TRUE(back.HasXmp());
+}
+
+TEST(CarryMetadata, XmpOnlyAndIccOnlySources) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string xmp = dir.file("x.jpg"), icc = dir.file("i.jpg"), dst = dir.file("d.jpg"), p = dir.file("p.icc");
+    Sh("convert -size 8x8 xc:red -strip '" + xmp + "' && cp '" + xmp + "' '" + icc + "'");
+    Sh("exiftool -q -overwrite_original -XMP:Title=OnlyXmp '" + xmp + "'");
+    WriteFileAtomic(p, FakeIcc(5000));
+    Sh("exiftool -q -overwrite_original '-ICC_Profile<=" + p + "' '" + icc + "'");
+    for (const std::string& src : {xmp, icc}) {
+        Sh("convert -size 8x8 xc:blue -strip '" + dst + "'");
+        Sh(ToolPath() + " carry '" + src + "' '" + dst + "'");
+        if (src == xmp) {
+            EXPECT_EQ(Exiftool("-XMP:Title", dst), "OnlyXmp");
+        } else {
+            EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + dst + "' | md5sum"), Sh("md5sum < '" + p + "'"));
+        }
+        // No Exif segment that would hold only an empty TIFF header.
+        for (const auto& s : vx::testing::JpegSegments(ReadFileBytes(dst)))
+            EXPECT_FALSE(vx::testing::IsExifSegment(ReadFileBytes(dst), s));
+    }
+}
+
+TEST(CarryMetadata, GrayPictureGetsNoRgbProfile) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("s.jpg"), dst = dir.file("g.jpg");
+    MakeSource(dir, src);
+    Sh("convert -size 8x8 xc:gray -colorspace Gray -strip '" + dst + "'");
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    EXPECT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_EQ(Exiftool("-ICC_Profile -b", dst), "");
+    ASSERT_EQ(doc.WriteNotes().size(), 1u);
+    EXPECT_NE(doc.WriteNotes()[0].find("colour space"), std::string::npos);
+    EXPECT_EQ(Exiftool("-Make", dst), "Canon");
+}
+
+TEST(CarryMetadata, TiffSourceLosesItsImageDataPointers) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string tif = dir.file("s.tif"), dst = dir.file("d.jpg");
+    Sh("convert -size 16x16 xc:red -compress none '" + tif + "'");
+    Sh("exiftool -q -overwrite_original -Make=Nikon -Model=Scan -ISO=200 '" + tif + "'");
+    Sh("convert -size 16x16 xc:red -strip '" + dst + "'");
+    Sh(ToolPath() + " carry '" + tif + "' '" + dst + "'");
+    EXPECT_EQ(Exiftool("-Model", dst), "Scan");
+    EXPECT_EQ(Exiftool("-ISO", dst), "200");
+    EXPECT_EQ(Exiftool("-StripOffsets", dst), "");
+    for (const auto& w : Warnings(dst)) {
+        EXPECT_EQ(w.find("not allowed"), std::string::npos) << w;
+        EXPECT_EQ(w.find("Strip"), std::string::npos) << w;
+    }
+}
+
+TEST(SaveMetadata, JpegRewriteKeepsOrderAndPicture) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("own.jpg");
+    Sh("convert -size 32x32 xc:red '" + file + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon -Keywords=one '" + file + "'");
+    // APP0, APP1 Exif, APP13 -> APP1 Exif, APP0, APP13 after the rewrite.
+    auto before = ReadFileBytes(file);
+    auto order = SegmentOrder(before);
+    ASSERT_EQ(order[0], "E0");
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    TTifTag& kw = *doc.IPTCIFD.FindTag(25);
+    kw.SetValue("one,two");
+    ASSERT_TRUE(doc.SaveMetadata());
+    auto after = ReadFileBytes(file);
+    order = SegmentOrder(after);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3), (std::vector<std::string>{"E1", "E0", "ED"}));
+    EXPECT_EQ(CodedData(after), CodedData(before));
+    EXPECT_EQ(Exiftool("-Keywords", file), "one, two");
+    EXPECT_EQ(Exiftool("-Software", file), MetadataSoftwareName());
+    EXPECT_TRUE(Warnings(file).empty() || Warnings(file) == Lines(RunCommand("true")));
+    // Nothing else is left in the folder.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST(SaveMetadata, RefusesWhatWouldLoseData) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("big.jpg");
+    Sh("convert -size 16x16 xc:red '" + file + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon -Artist=Me -ExposureTime=1/10 '" + file + "'");
+    const auto original = ReadFileBytes(file);
+
+    // A quick document is never written back over its own file.
+    TTif quick;
+    quick.FileName = file;
+    quick.LoadFromFile(false, true);
+    EXPECT_FALSE(quick.SaveMetadata());
+    EXPECT_EQ(ReadFileBytes(file), original);
+
+    // An Exif block that cannot fit even without thumbnail and maker notes: the file stays as it was.
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    TTifTag& huge = doc.ExifIFD.Tags.Add();
+    huge.TagNumber = 37510;
+    huge.DataFormat = tdfUndefined;
+    huge.SetData(std::vector<uint8_t>(70000, 'x'));
+    EXPECT_THROW(doc.SaveMetadata(), EMetadataError);
+    EXPECT_EQ(ReadFileBytes(file), original);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+
+    // Carried into another file, it is left out and reported; the picture is still written.
+    const std::string other = dir.file("other.jpg");
+    Sh("convert -size 16x16 xc:blue -strip '" + other + "'");
+    EXPECT_TRUE(doc.WriteMetadataToFile(other));
+    EXPECT_FALSE(doc.WriteNotes().empty());
+    EXPECT_EQ(Exiftool("-Make", other), "");
+
+    // A big thumbnail goes first so that the Exif block fits.
+    doc.ExifIFD.Tags.Remove(37510);
+    doc.IFDs.Add().Thumbnail = std::vector<uint8_t>(65500, 0xFF);
+    doc.IFDs[1].Thumbnail[1] = 0xD8;
+    EXPECT_TRUE(doc.WriteMetadataToFile(other));
+    EXPECT_EQ(Exiftool("-Make", other), "Canon");
+    ASSERT_EQ(doc.WriteNotes().size(), 1u);
+    EXPECT_NE(doc.WriteNotes()[0].find("thumbnail"), std::string::npos);
+}
+
+TEST(SaveMetadata, TiffInPlaceAndPsd) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string tif = dir.file("t.tif");
+    Sh("convert -size 16x16 gradient:red-blue -compress none '" + tif + "'");
+    const std::string pixels = Sh("convert '" + tif + "' rgb:- | md5sum");
+    const auto tifWarnings = Warnings(tif);
+    for (int round = 0; round < 2; ++round) {
+        const auto size = ReadFileBytes(tif).size();
+        TTif doc;
+        doc.FileName = tif;
+        doc.LoadFromFile(false, false);
+        TTifTag* found = doc.IFDs[0].FindTag(315);
+        TTifTag& artist = found ? *found : doc.IFDs[0].Tags.Add();
+        artist.TagNumber = 315;
+        artist.DataFormat = tdfAsciiString;
+        artist.SetValue("Round " + std::to_string(round));
+        ASSERT_TRUE(doc.SaveMetadata());
+        EXPECT_GT(ReadFileBytes(tif).size(), size) << "new directories are appended";
+        EXPECT_EQ(Exiftool("-Artist", tif), "Round " + std::to_string(round));
+        EXPECT_EQ(Sh("convert '" + tif + "' rgb:- | md5sum"), pixels);
+        for (const auto& w : Warnings(tif)) EXPECT_TRUE(tifWarnings.count(w)) << "new warning: " << w;
+    }
+
+    const std::string psd = dir.file("p.psd"), jpg = dir.file("p.jpg");
+    Sh("convert -size 8x8 xc:red '" + jpg + "' && exiftool -q -overwrite_original -Keywords=old '" + jpg +
+       "' && convert '" + jpg + "' '" + psd + "'");
+    const std::string psdPixels = Sh("convert '" + psd + "[0]' rgb:- | md5sum");
+    TTif doc;
+    doc.FileName = psd;
+    doc.LoadFromFile(false, false);
+    doc.IPTCIFD.FindTag(25)->SetValue("new,newer");
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Exiftool("-Keywords", psd), "new, newer");
+    EXPECT_EQ(Sh("convert '" + psd + "[0]' rgb:- | md5sum"), psdPixels);
+}
+
+TEST(SaveMetadata, IndexedPsdKeepsItsColourTableAndPixels) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string psd = dir.file("pal.psd");
+    Sh("convert -size 8x8 gradient:red-blue -type Palette -colors 8 '" + psd + "'");
+    const auto before = ReadFileBytes(psd);
+    ASSERT_GE(before.size(), 30u + 768u);
+    ASSERT_EQ(GetLE32(before.data() + 26), 0x00030000u) << "768 bytes of colour-mode data, big-endian";
+    const std::string pixels = Sh("convert '" + psd + "[0]' rgb:- | md5sum");
+    TTif doc;
+    doc.FileName = psd;
+    doc.LoadFromFile(false, false);
+    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    kw.TagNumber = 25;
+    kw.DataFormat = tdfAsciiString;
+    kw.SetValue("indexed");
+    ASSERT_TRUE(doc.SaveMetadata());
+    const auto after = ReadFileBytes(psd);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 30 + 768, after.begin())) << "header and colour table";
+    EXPECT_EQ(Exiftool("-Keywords", psd), "indexed");
+    EXPECT_EQ(Sh("convert '" + psd + "[0]' rgb:- | md5sum"), pixels);
+}
+
+TEST(SaveMetadata, TiffOfFourGigabytesIsRefusedUntouched) {
+    TempDir dir;
+    const std::string tif = dir.file("huge.tif");
+    vx::testing::TiffBytes ii(false);
+    WriteFileAtomic(tif, ii.Build({vx::testing::TDir{{ii.Ascii(271, "Big"), ii.Short(256, {1})}}}));
+    std::error_code ec;
+    std::filesystem::resize_file(tif, 0x100000000LL, ec);  // sparse: no disk space is used
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    TTif doc;
+    doc.FileName = tif;
+    doc.LoadFromFile(false, false);
+    ASSERT_EQ(doc.GetCameraMake(), "Big");
+    EXPECT_THROW(doc.SaveMetadata(), EMetadataError);
+    EXPECT_EQ(std::filesystem::file_size(tif), 0x100000000ULL);
+}
+
+TEST(RemoveGroups, StripLeavesNoExifIptcOrGps) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("s.jpg");
+    MakeSource(dir, file);
+    Sh(ToolPath() + " strip '" + file + "'");
+    EXPECT_EQ(Exiftool("-Make -Model -GPSLatitude -Keywords -ThumbnailLength -ExposureTime", file), "");
+    EXPECT_EQ(Exiftool("-XMP:Title", file), "Hello") << "XMP is not one of the stripped groups";
+
+    TTif doc;
+    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    kw.TagNumber = 25;
+    kw.DataFormat = tdfAsciiString;
+    kw.SetValue("x");
+    EXPECT_FALSE(doc.RemoveExif());
+    EXPECT_TRUE(doc.RemoveIptc());
+    EXPECT_FALSE(doc.RemoveIptc());
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,72 @@
+// vx-meta: the metadata document from the command line, for tests and for looking at files.
+//   vx-meta dump FILE        the full listing (every group) and the one-line summary
+//   vx-meta carry SRC DST    SRC's metadata into the JPEG DST, as the save to a target size does
+//   vx-meta strip FILE       removes Exif and IPTC from FILE
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "metadata/tif.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: vx-meta dump FILE | carry SRC DST | strip FILE\n");
+    return 2;
+}
+
+int Dump(const std::string& file) {
+    vx::TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    std::vector<std::string> lines;
+    doc.GetMetadataText(lines, vx::tgAll);
+    for (std::string line : lines) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("Summary: %s\n", doc.BuildExifSummary(", ", true).c_str());
+    return 0;
+}
+
+void PrintNotes(const vx::TTif& doc) {
+    for (const std::string& note : doc.WriteNotes()) std::fprintf(stderr, "vx-meta: %s\n", note.c_str());
+}
+
+int Carry(const std::string& source, const std::string& target) {
+    vx::TTif doc;
+    doc.FileName = source;
+    doc.LoadFromFile(false, false);
+    const bool written = doc.WriteMetadataToFile(target);
+    PrintNotes(doc);
+    if (!written) std::fprintf(stderr, "vx-meta: nothing written into %s\n", target.c_str());
+    return written ? 0 : 1;
+}
+
+int Strip(const std::string& file) {
+    vx::TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    const bool exif = doc.RemoveExif(), iptc = doc.RemoveIptc();
+    if (!exif && !iptc) return 0;
+    const bool written = doc.SaveMetadata();
+    PrintNotes(doc);
+    if (!written) std::fprintf(stderr, "vx-meta: %s was not rewritten\n", file.c_str());
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    try {
+        if (command == "dump" && argc == 3) return Dump(argv[2]);
+        if (command == "carry" && argc == 4) return Carry(argv[2], argv[3]);
+        if (command == "strip" && argc == 3) return Strip(argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vx-meta: %s\n", e.what());
+        return 1;
+    }
+    return Usage();
+}

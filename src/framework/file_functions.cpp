@@ -30,12 +30,13 @@ bool Exists(const std::string& name) {
     return ::lstat(name.c_str(), &st) == 0;
 }
 
-// Splits at the last dot of the last path component.
+// Splits at the last dot of the last path component. A backslash or colon ends the extension search
+// too, as they do in the names these functions were made for: "x.y\z" has no extension, so its
+// backslash is part of the name that is checked and made safe.
 size_t ExtensionStart(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    const size_t slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name.size();
-    return dot;
+    const size_t last = name.find_last_of("./\\:");
+    if (last == std::string::npos || name[last] != '.') return name.size();
+    return last;
 }
 
 std::string TempFolderCache;

@@ -75,7 +75,8 @@ void OpenLocked(StoreState& s) {
     try {
         const std::string separator =
             VarToStr(ReadRegistryValue("", "XRVDateSeparator", Variant(std::string(1, fs.DateSeparator))));
-        if (!separator.empty()) fs.DateSeparator = separator[0];
+        // The separator is one byte: the first byte of a longer UTF-8 character would break every date.
+        if (!separator.empty() && static_cast<unsigned char>(separator[0]) < 0x80) fs.DateSeparator = separator[0];
         const std::string shortDate =
             VarToStr(ReadRegistryValue("", "XRVShortDateFormat", Variant(fs.ShortDateFormat)));
         if (!shortDate.empty()) fs.ShortDateFormat = shortDate;  // an empty pattern would mean "c", itself

@@ -192,6 +192,20 @@ bool MoveOne(const fs::path& from, const fs::path& to, unsigned flags) {
     return !ec;
 }
 
+// Whether the target lies in the source folder or is it: copying a folder there would copy its own copy
+// again and again until the disk is full.
+bool InsideSource(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(source, ec))) return false;
+    const fs::path from = fs::weakly_canonical(fs::absolute(source, ec), ec);
+    const fs::path to = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    if (ec) return true;  // not knowing is not safe
+    auto f = from.begin(), t = to.begin();
+    for (; f != from.end() && !f->empty(); ++f, ++t)
+        if (t == to.end() || *f != *t) return false;
+    return true;
+}
+
 fs::path TargetFor(const fs::path& source, const std::string& target, size_t count) {
     std::error_code ec;
     if (fs::is_directory(target, ec)) return fs::path(target) / source.filename();
@@ -262,7 +276,7 @@ bool ShellFileOperation(const std::vector<std::string>& sources, const std::stri
         case foMove:
             for (const auto& name : sources) {
                 const fs::path to = TargetFor(name, target, sources.size());
-                if (to.empty()) return false;
+                if (to.empty() || InsideSource(name, to)) return false;
                 ok = (operation == foCopy ? CopyOne(name, to, flags) : MoveOne(name, to, flags)) && ok;
             }
             return ok;

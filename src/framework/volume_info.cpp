@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/rtl/sysutils.h"
+
 namespace vx {
 
 namespace fs = std::filesystem;
@@ -274,8 +276,7 @@ bool FindCachedVolume(const std::string& path, uint8_t& kind, TVolumeInformation
 
 int CacheVolume(const std::string& path, uint8_t kind, const TVolumeInformation& info) {
     std::lock_guard guard(VolumeCacheLock());
-    const QString trimmed = QString::fromStdString(path).trimmed();
-    if (trimmed.isEmpty()) return -1;
+    if (Trim(path).empty()) return -1;  // blank: only characters up to and including space
     auto& cache = Cache();
     for (size_t i = 0; i < cache.size(); ++i) {
         if (!cache[i].Path.empty() &&

@@ -86,12 +86,15 @@ TEST(MakeSafeFileName, ReplacesAndCutsByCodePoints) {
     const std::string safe = MakeSafeFileName(wide + ".png");
     EXPECT_EQ(safe.size(), 64u * 2 + 4);
     EXPECT_EQ(MakeSafeFileName("dir/sub/x.y.txt"), "dir_sub_x.y.txt");
+    EXPECT_EQ(MakeSafeFileName("x.y\\z"), "x.y_z");
 }
 
 TEST(IsValidFileName, PlainNamesOnly) {
     const std::pair<const char*, bool> cases[] = {
         {"photo.jpg", true}, {".jpg", true},   {"", false},          {"a/b.jpg", false}, {"a:b", false},
         {"a?.jpg", false},   {"a\x7f", false}, {"tab\there", false}, {"x.j?g", true},    {"été.png", true},
+        // A backslash or colon after the last dot belongs to the name, not to an extension.
+        {"x.y\\z", false}, {"x.y:z", false},  {"a\\b.jpg", false},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidFileName(name), valid) << name;
 }

@@ -143,6 +143,10 @@ TEST(SettingsStore, DateFormatValuesAreReadAtUnitStart) {
         EXPECT_EQ(FormatSettings().DateSeparator, '-');
         EXPECT_EQ(FormatSettings().ShortDateFormat, "yyyy/mm/dd");
         EXPECT_EQ(DateToStr(EncodeDate(2024, 5, 17)), "2024-05-17");
+        WriteRegistryValue("", "XRVDateSeparator", Variant("\xC2\xB7"));  // a middle dot: two bytes in UTF-8
+        DoneCommonUnit();
+        InitCommonUnit();
+        EXPECT_EQ(FormatSettings().DateSeparator, '-');  // left as it was, not half a character
     }
     {
         SettingsSandbox sandbox;

@@ -117,6 +117,22 @@ TEST_F(ShellFixture, CopyIntoFoldersAndOverExistingFiles) {
     EXPECT_FALSE(CopyFilesShell({dir.file("src.jpg"), dir.file("renamed.jpg")}, dir.file("nofolder"), true));
 }
 
+TEST_F(ShellFixture, AFolderIsNeverCopiedIntoItself) {
+    fs::create_directories(dir.file("tree/sub"));
+    Write(dir.file("tree/a.txt"), "a");
+    for (const std::string& target : {dir.file("tree"), dir.file("tree/sub"), dir.file("tree/../tree/sub")}) {
+        EXPECT_FALSE(CopyFilesShell({dir.file("tree")}, target, true)) << target;
+        EXPECT_FALSE(ShellFileOperation({dir.file("tree")}, target, foMove, fofNoConfirmation)) << target;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("tree/sub/tree")));
+    EXPECT_FALSE(fs::exists(dir.file("tree/tree")));
+    EXPECT_EQ(Read(dir.file("tree/a.txt")), "a");
+    // A sibling whose name starts with the source's is no sub-folder.
+    fs::create_directories(dir.file("tree2"));
+    EXPECT_TRUE(CopyFilesShell({dir.file("tree")}, dir.file("tree2"), true));
+    EXPECT_EQ(Read(dir.file("tree2/tree/a.txt")), "a");
+}
+
 TEST_F(ShellFixture, MoveKeepsTheSourceUntilDone) {
     Write(dir.file("m.jpg"), "M");
     fs::create_directories(dir.file("to"));

@@ -105,6 +105,7 @@ TEST(VolumeCache, ElevenEntriesMostRecentFirst) {
     EXPECT_EQ(kind, 99);
     EXPECT_EQ(info.VolumeName, "renamed");
     EXPECT_EQ(CacheVolume("   ", 1, info), -1);
+    EXPECT_EQ(CacheVolume(std::string("\x01 \x1f", 3), 1, info), -1);  // control characters are blanks too
     ASSERT_TRUE(FindCachedVolume("/media/v1", kind, info));  // the blank path moved nothing out
     ClearVolumeCache();
 }

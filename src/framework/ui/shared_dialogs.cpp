@@ -26,7 +26,11 @@ bool SelectFolder(const std::string& caption, const std::string& question, const
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.SetAllowCreate(allowCreate);
     if (UIServices().ExecModal(dialog) != QDialog::Accepted) return false;
-    folder = dialog.GetFolder();
+    // OK with nothing selected (the start folder was missing) chose no folder: an empty one would send the
+    // caller's files to the working folder and be remembered as the next start.
+    const std::string chosen = dialog.GetFolder();
+    if (chosen.empty()) return false;
+    folder = chosen;
     WriteRegistryValue("", "SelectFolderDir", Variant(folder));
     return true;
 }

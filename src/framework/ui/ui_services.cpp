@@ -10,6 +10,9 @@ IUIServices* installed = nullptr;
 }  // namespace
 
 int TQtUIServices::ExecModal(QDialog& dialog) {
+    // The modality must be set before the first show: exec() on a dialog that is already visible leaves
+    // it modeless, and the main window would stay usable behind the question.
+    if (dialog.windowModality() == Qt::NonModal) dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     ForceForegroundWindow(&dialog);
     return dialog.exec();

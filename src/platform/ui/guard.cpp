@@ -39,6 +39,8 @@ void ShowErrorBox(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), QString::fromStdString(message),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("ErrorBox");
+    // Messages carry file names and outside text: never let them render as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

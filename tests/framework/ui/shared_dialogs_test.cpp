@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
 #include <filesystem>
 
 #include "framework/message_dialogs.h"
@@ -150,6 +152,49 @@ TEST_F(DialogFixture, SelectFolderRemembersTheChoice) {
     std::string kept = "unchanged";
     EXPECT_FALSE(SelectFolder("Pick", "Where to?", "", false, kept));
     EXPECT_EQ(kept, "unchanged");
+}
+
+TEST_F(DialogFixture, SelectFolderWithNothingSelectedChoosesNothing) {
+    const std::string missing = (sandbox.dir().path() / "gone").string();
+    WriteRegistryValue("", "SelectFolderDir", Variant(missing));
+    std::string selected = "?";
+    ui.Steps.push_back([&](QDialog& d) {
+        selected = static_cast<TdlgSelectFolder&>(d).GetFolder();
+        return int(QDialog::Accepted);  // OK pressed while the tree shows no selection
+    });
+    std::string folder = missing;
+    EXPECT_FALSE(SelectFolder("Pick", "Where to?", "", false, folder));
+    EXPECT_EQ(selected, "");
+    EXPECT_EQ(folder, missing);
+    EXPECT_EQ(ReadRegistryString("", "SelectFolderDir", ""), missing);
+}
+
+// The real services: while the dialog runs, it is the modal window and the main window takes no input.
+TEST(QtUIServices, TheDialogBlocksTheMainWindowWhileItRuns) {
+    testing::EnsureQApplication();
+    testing::SettingsSandbox sandbox;
+    struct BlockSpy : QObject {
+        bool blocked = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::WindowBlocked) blocked = true;
+            if (e->type() == QEvent::WindowUnblocked) blocked = false;
+            return false;
+        }
+    } spy;
+    QMainWindow main;
+    main.installEventFilter(&spy);
+    main.show();
+    TdlgAskOnce dialog;
+    bool wasModal = false, mainBlocked = false;
+    QTimer::singleShot(30, &dialog, [&] {
+        wasModal = QApplication::activeModalWidget() == &dialog;
+        mainBlocked = spy.blocked;
+        dialog.done(mrYes);  // closes it whatever the outcome, so a failure cannot hang the test
+    });
+    TQtUIServices services;
+    EXPECT_EQ(services.ExecModal(dialog), mrYes);
+    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(mainBlocked);
 }
 
 }  // namespace

@@ -133,5 +133,24 @@ TEST(GuardBox, TheDefaultReporterShowsAnErrorBox) {
     EXPECT_TRUE(nestedSameBox);
 }
 
+TEST(GuardBox, ShowsMarkupInTheMessageAsPlainText) {
+    SetErrorReporter(nullptr);
+    QString text;
+    Qt::TextFormat format = Qt::RichText;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            format = box->textFormat();
+            box->accept();
+        }
+    });
+    poll->start(10);
+    EXPECT_FALSE(Guarded([] { throw EFOpenError("Cannot open file \"<b>a&b</b>.jpg\""); }));
+    delete poll;
+    EXPECT_EQ(text.toStdString(), "Cannot open file \"<b>a&b</b>.jpg\"");
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 }  // namespace
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "framework/xom_model.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "framework/xom_notify.h"
@@ -206,11 +207,13 @@ void TXOMModel::LoadModelFromFile(const std::string& fileName, bool compressed) 
     try {
         LoadModelFromStream(file, compressed);
     } catch (const Exception&) {
-        // The reader applies nothing before it has read the whole file, so the second attempt starts clean.
+        // The reader applies nothing before it has read the whole file, so the second attempt starts clean;
+        // when it fails too, the first attempt's error is the one reported.
+        std::exception_ptr first = std::current_exception();
         try {
             LoadModelFromStream(file, !compressed);
         } catch (const Exception&) {
-            throw;
+            std::rethrow_exception(first);
         }
     }
     SetModified(false);

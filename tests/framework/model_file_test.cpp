@@ -123,6 +123,15 @@ TEST(ModelFile, MissingDamagedAndLyingFilesChangeNothing) {
     bad.push_back(lying);
     std::vector<uint8_t> bomb = DeflateFastest(std::vector<uint8_t>(1 << 20, 0));
     bad.push_back(bomb);  // inflates fine but is no component stream
+    // A plain file that is damaged reports the plain reader's error, not the inflater's.
+    WriteFileAtomic(dir.file("bad.model"), bad[1]);
+    try {
+        m->LoadModelFromFile(dir.file("bad.model"), false);
+        ADD_FAILURE();
+    } catch (const EZlibError&) {
+        ADD_FAILURE() << "the second attempt's error was reported";
+    } catch (const EReadError&) {
+    }
     for (size_t i = 0; i < bad.size(); ++i) {
         WriteFileAtomic(dir.file("bad.model"), bad[i]);
         m->SetModified(true);

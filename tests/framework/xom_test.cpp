@@ -165,7 +165,10 @@ TEST_F(RelationTest, RestrictRefusesWithTheFullMessageAndLetsGoOnceUnlinked) {
         FAIL();
     } catch (const ERIFailed&) {
     }
+    EXPECT_EQ(m->Owns->FindLink(ann, nullptr, nullptr), m->Owns->GetItem(0));
+    EXPECT_EQ(m->Owns->FindLink(nullptr, rex, nullptr), m->Owns->GetItem(0));
     m->Owns->DeleteLinks(ann, rex, nullptr);
+    EXPECT_EQ(m->Owns->FindLink(ann, nullptr, nullptr), nullptr);
     EXPECT_EQ(m->Owns->Count(), 0);
     FreeObject(ann);
     EXPECT_EQ(m->Persons->Count(), 0);

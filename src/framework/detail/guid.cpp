@@ -1,11 +1,8 @@
-#include <QUuid>
-
+#include "framework/common_strings.h"
 #include "framework/om.h"
 
 namespace vx {
 
-std::string NewObjectGuid() {
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
-}
+std::string NewObjectGuid() { return NewGuidString(); }
 
 }  // namespace vx

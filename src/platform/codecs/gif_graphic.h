@@ -14,13 +14,17 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
 
-    // Frames of the file last loaded.
+    // What the file last loaded holds: its frames, and whether its first frame has a transparent colour.
     int FrameCount() const { return frameCount_; }
+    bool FirstFrameTransparent() const { return firstTransparent_; }
+    TColor FirstFrameTransparentColor() const { return firstTransparentColor_; }
 
     static bool Sniff(TStream& stream);
 
 private:
     int frameCount_ = 0;
+    bool firstTransparent_ = false;
+    TColor firstTransparentColor_ = clNone;
 };
 
 }  // namespace vx

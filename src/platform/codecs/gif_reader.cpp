@@ -6,9 +6,12 @@ namespace vx {
 
 void TGifGraphic::LoadFromStream(TStream& stream) {
     const std::vector<uint8_t> bytes = codecs::ReadRest(stream);
-    int frames = 0;
-    codecs::RasterToDib(codecs::DecodeGif(bytes.data(), bytes.size(), &frames), *this);
-    frameCount_ = frames;
+    codecs::GifInfo info;
+    codecs::RasterToDib(codecs::DecodeGif(bytes.data(), bytes.size(), &info), *this);
+    frameCount_ = info.frames;
+    firstTransparent_ = info.firstFrameTransparent;
+    const codecs::RgbColor& c = info.firstFrameTransparentColor;
+    firstTransparentColor_ = firstTransparent_ ? RGB(c.r, c.g, c.b) : clNone;
     Changed();
 }
 

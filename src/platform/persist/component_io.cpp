@@ -266,7 +266,28 @@ private:
             if (obj && !coll) Invalid();
             if (!coll) return;  // no instance to check items against
             if (dry_) {
-                for (const auto& item : v.items) Props(nullptr, coll->ItemClass(), item.props, depth + 1);
+                // A probe item, outside any collection, lets the check see the item's sub-objects and the
+                // binary properties its hook names; without one the descriptors are checked.
+                TObject* probe = nullptr;
+                if (!v.items.empty() && coll->ItemClass().CanCreate()) {
+                    try {
+                        probe = coll->ItemClass().Create(nullptr);
+                    } catch (const Exception&) {
+                        probe = nullptr;
+                    }
+                }
+                struct Free {
+                    TObject* p;
+                    ~Free() {
+                        try {
+                            FreeObject(p);
+                        } catch (...) {
+                            delete p;
+                        }
+                    }
+                } freeProbe{probe};
+                for (const auto& item : v.items)
+                    Props(probe, probe ? probe->ClassType() : coll->ItemClass(), item.props, depth + 1);
                 return;
             }
             // The file is the truth: an empty collection in the file empties the collection.

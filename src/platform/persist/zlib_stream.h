@@ -10,7 +10,7 @@ namespace vx {
 
 VX_DECLARE_EXCEPTION(EZlibError, EReadError);
 
-inline constexpr int64_t kMaxInflatedModelSize = int64_t{1} << 30;
+inline constexpr int64_t kMaxInflatedModelSize = int64_t{256} << 20;
 
 std::vector<uint8_t> DeflateFastest(const std::vector<uint8_t>& plain);
 // Inflates from the stream's position to the end of the zlib stream; raises EZlibError on damaged data,

@@ -129,3 +129,21 @@ TEST(BmpFormat, LyingAndTruncatedFilesAreRefused) {
 
 }  // namespace
 }  // namespace vx::codecs
+
+namespace vx::codecs {
+namespace {
+
+// A 32-bit mask once made the channel-width count shift past 31 bits and never end.
+TEST(BmpFormat, FullWidthBitFieldMaskDecodes) {
+    ByteWriter w;
+    w.U32LE(40), w.U32LE(2), w.U32LE(1), w.U16LE(1), w.U16LE(32), w.U32LE(kBiBitfields);
+    w.U32LE(0), w.U32LE(0), w.U32LE(0), w.U32LE(0), w.U32LE(0);
+    w.U32LE(0xFFFFFFFF), w.U32LE(0x0000FF00), w.U32LE(0x80000000);
+    w.U32LE(0x12345678), w.U32LE(0xFFFFFFFF);
+    const Raster r = DecodeDib(w.Bytes().data(), w.Size(), 0, false);
+    EXPECT_EQ(r.Color(0, 0), (RgbColor{0x12, 0x56, 0}));
+    EXPECT_EQ(r.Color(1, 0), (RgbColor{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace vx::codecs

@@ -4,6 +4,7 @@
 #include "codec_test_support.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
+#include "platform/codecs/ico_graphic.h"
 #include "platform/codecs/tiff_graphic.h"
 #include "platform/graphics/graphic_registry.h"
 
@@ -154,6 +155,27 @@ TEST_F(FormatClasses, GifFramesAndColourKey) {
     EXPECT_TRUE(back.Transparent());
     EXPECT_EQ(back.TransparentColor(), PackedToColor(p.PixelColor(2, 3)));
     EXPECT_EQ(Colors(back), Colors(p));
+}
+
+TEST_F(FormatClasses, IconWithAPngEntryLoadsItsLargestImage) {
+    vx::testing::TempDir dir;
+    codecs::testing::WritePpm(dir.file("src.ppm"), codecs::testing::PatternRaster(300, 300, 24));
+    codecs::testing::Run("convert '" + dir.file("src.ppm") + "' -define icon:auto-resize=32,256,16 '" +
+                         dir.file("i.ico") + "'");
+    TIconGraphic icon;
+    icon.LoadFromFile(dir.file("i.ico"));
+    ASSERT_EQ(icon.Width(), 256);
+    ASSERT_EQ(icon.Height(), 256);
+    std::vector<uint8_t> rgb;
+    for (uint32_t c : Colors(icon)) rgb.push_back(c >> 16 & 255), rgb.push_back(c >> 8 & 255), rgb.push_back(c & 255);
+    int index = 0;
+    const std::string sizes = codecs::testing::Run("identify -format '%w\\n' '" + dir.file("i.ico") + "'");
+    for (size_t at = 0, i = 0; at < sizes.size(); ++i) {
+        const size_t end = sizes.find('\n', at);
+        if (sizes.substr(at, end - at) == "256") index = static_cast<int>(i);
+        at = end == std::string::npos ? sizes.size() : end + 1;
+    }
+    EXPECT_EQ(rgb, codecs::testing::JudgeRgb(dir.file("i.ico"), 256, 256, std::to_string(index)));
 }
 
 TEST_F(FormatClasses, DamagedFilesRaiseThePictureLibrarysError) {

@@ -30,6 +30,7 @@ TEST(GifCodec, AnimatedFilesShowTheChosenFrame) {
         testing::Run("convert -size 6x4" + frames + " '" + path + "'");
         const std::vector<uint8_t> bytes = testing::ReadBytes(path);
         ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), count);
+        EXPECT_FALSE(ReadGifInfo(bytes.data(), bytes.size()).firstFrameTransparent);
         const Raster r = DecodeGif(bytes.data(), bytes.size());
         EXPECT_EQ(RgbOf(r), testing::JudgeRgb(path, 6, 4, std::to_string(ChooseGifFrame(count)))) << count;
     }
@@ -46,6 +47,10 @@ TEST(GifCodec, SingleFrameKeepsItsTransparency) {
     ASSERT_TRUE(r.transparent);
     EXPECT_EQ(r.Color(0, 0), r.transparentColor);
     EXPECT_EQ(r.Color(3, 3), (RgbColor{255, 0, 0}));
+
+    const GifInfo info = ReadGifInfo(bytes.data(), bytes.size());
+    EXPECT_TRUE(info.firstFrameTransparent);
+    EXPECT_EQ(info.firstFrameTransparentColor, r.transparentColor);
 
     testing::Run("convert -size 4x3 xc:blue -page 10x10+3+2 '" + path + "'");
     bytes = testing::ReadBytes(path);

@@ -88,3 +88,16 @@ TEST(PcxFormat, LyingAndTruncatedFilesAreRefused) {
 
 }  // namespace
 }  // namespace vx::codecs
+
+namespace vx::codecs {
+namespace {
+
+// Found by fuzzing: a 6-pixel line claiming 65286 bytes per line made the decoder reserve 4 GB.
+TEST(PcxFormat, WideScanLineWithoutDataIsRefusedBeforeAllocating) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(VX_TEST_DATA "/pcx-oom-wide-scanline.pcx");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_THROW(DecodePcx(bytes.data(), bytes.size()), ECodecError);
+}
+
+}  // namespace
+}  // namespace vx::codecs

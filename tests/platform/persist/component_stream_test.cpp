@@ -237,6 +237,14 @@ TEST(StreamReaders, RefuseDamagedInputWithoutChangingTheObject) {
     EXPECT_THROW(Load(u, unknown.b), EReadError);
     EXPECT_EQ(u.count, 0);
 
+    // An item naming a binary property its class does not define: the items already there stay.
+    TSample withItems;
+    withItems.items.Add();
+    Bytes badItem;
+    badItem.begin("TSample", "").str("Items").raw({14, 1}).str("Blob").raw({10, 1, 0, 0, 0, 7}).raw({0, 0}).raw({0});
+    EXPECT_THROW(Load(withItems, badItem.b), EReadError);
+    EXPECT_EQ(withItems.items.Count(), 1);
+
     // A value of the wrong type.
     Bytes wrong;
     wrong.begin("TSample", "").str("Count").text("five").raw({0, 0});

@@ -14,6 +14,7 @@ struct MaskChannel {
     uint32_t mask = 0;
     int shift = 0;
     uint32_t max = 0;
+    int bits = 0;  // width of the mask's low run of ones
 };
 
 MaskChannel MakeChannel(uint32_t mask) {
@@ -22,15 +23,15 @@ MaskChannel MakeChannel(uint32_t mask) {
     if (mask == 0) return c;
     while (((mask >> c.shift) & 1) == 0) ++c.shift;
     c.max = mask >> c.shift;
+    while (c.bits < 32 - c.shift && ((c.max >> c.bits) & 1)) ++c.bits;
     return c;
 }
 
 // Channels narrower than 8 bits repeat their bits (5 bits abcde become abcdeabc), as other readers do.
 uint8_t Scale(const MaskChannel& c, uint32_t pixel) {
     if (c.max == 0) return 0;
-    const uint64_t v = (pixel & c.mask) >> c.shift;
-    int bits = 0;
-    while ((c.max >> bits) & 1) ++bits;
+    const int bits = c.bits;
+    const uint64_t v = ((pixel & c.mask) >> c.shift) & ((uint64_t{1} << bits) - 1);
     uint64_t out = 0;
     int filled = 0;
     while (filled < 8) out = out << bits | v, filled += bits;

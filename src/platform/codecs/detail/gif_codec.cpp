@@ -89,26 +89,36 @@ bool SniffGif(const uint8_t* data, size_t size) {
     return size >= 6 && std::memcmp(data, "GIF8", 4) == 0 && (data[4] == '7' || data[4] == '9') && data[5] == 'a';
 }
 
-int GifFrameCount(const uint8_t* data, size_t size) {
+GifInfo ReadGifInfo(const uint8_t* data, size_t size) {
     if (!SniffGif(data, size)) ThrowCorrupt(kGif, "not a GIF file");
     Input in{data, size};
     GifPtr g = Open(in);
-    int frames = 0;
+    GifInfo info;
+    int transparent = -1;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
         if (DGifGetRecordType(g.get(), &type) == GIF_ERROR) {
-            if (frames > 0) break;  // trailing junk after complete frames
+            if (info.frames > 0) break;  // trailing junk after complete frames
             Fail(g->Error);
         }
         if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(g.get()) == GIF_ERROR) Fail(g->Error);
+            if (info.frames == 0 && transparent >= 0) {
+                const ColorMapObject* map = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
+                if (map && map->Colors && transparent < map->ColorCount) {
+                    info.firstFrameTransparent = true;
+                    const GifColorType& c = map->Colors[transparent];
+                    info.firstFrameTransparentColor = {c.Red, c.Green, c.Blue};
+                }
+            }
             SkipCode(g.get());
-            if (++frames >= kGifMaxFrames) break;
+            transparent = -1;
+            if (++info.frames >= kGifMaxFrames) break;
         } else if (type == EXTENSION_RECORD_TYPE) {
-            ReadExtension(g.get());
+            transparent = ReadExtension(g.get());
         }
     } while (type != TERMINATE_RECORD_TYPE);
-    return frames;
+    return info;
 }
 
 int ChooseGifFrame(int count) {
@@ -116,9 +126,10 @@ int ChooseGifFrame(int count) {
     return std::max<int>(1, static_cast<int>(std::nearbyint(count / 2.0)));
 }
 
-Raster DecodeGif(const uint8_t* data, size_t size, int* frameCount) {
-    const int count = GifFrameCount(data, size);
-    if (frameCount) *frameCount = count;
+Raster DecodeGif(const uint8_t* data, size_t size, GifInfo* info) {
+    const GifInfo found = ReadGifInfo(data, size);
+    if (info) *info = found;
+    const int count = found.frames;
     if (count == 0) ThrowCorrupt(kGif, "no frames");
     const int wanted = ChooseGifFrame(count);
     Input in{data, size};

@@ -95,6 +95,9 @@ Raster DecodePcx(const uint8_t* data, size_t size) {
 
     const uint64_t lineBytes = static_cast<uint64_t>(h.bytesPerLine) * planes;
     const uint64_t total = lineBytes * static_cast<uint64_t>(height);
+    // A run of two bytes gives at most 63; a scan line padded far beyond the width must still be backed by data.
+    if (total > static_cast<uint64_t>(size - 128) * (h.encoding == 1 ? 32 : 1) + 64)
+        ThrowCorrupt(kPcx, "picture larger than its data");
     std::vector<uint8_t> plain;
     if (h.encoding == 1) {
         size_t consumed = 0;

@@ -1,0 +1,10 @@
+// The TPcxGraphic reader on arbitrary bytes, and its writer on what it decoded.
+#include "platform/codecs/pcx_graphic.h"
+#include "platform/codecs/dcx_graphic.h"
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vx::fuzzing::LoadAndSave<vx::TPcxGraphic>(data, size);
+    vx::fuzzing::LoadAndSave<vx::TDcxGraphic>(data, size);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The TPpmGraphic reader on arbitrary bytes, and its writer on what it decoded.
+#include "platform/codecs/ppm_graphic.h"
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vx::fuzzing::LoadAndSave<vx::TPpmGraphic>(data, size);
+    return 0;
+}

@@ -144,7 +144,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
                 std::string old(existing->Data().begin(), existing->Data().end());
                 existing->SetValue(TrimLow(old) + "," + bytes);
             } else {
-                TTifTag& t = iptc.Tags.Add();
+                TTifTag& t = *iptc.Tags.Add();
                 t.TagNumber = dataset;
                 t.DataFormat = tdfAsciiString;
                 t.Components = static_cast<uint32_t>(bytes.size());
@@ -177,7 +177,7 @@ void EncodeIptc(TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
         const uint8_t format = tag.DataFormat;
         tag.SetValue(items[0]);
         for (size_t k = 1; k < items.size(); ++k) {
-            TTifTag& copy = iptc.Tags.Add();
+            TTifTag& copy = *iptc.Tags.Add();
             copy.TagNumber = number;
             copy.DataFormat = format;
             copy.SetValue(items[k]);

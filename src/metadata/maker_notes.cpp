@@ -153,7 +153,7 @@ void TTifTags::WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, 
         if (StartsWith(note, kNikonType3, 7)) {
             if (note.size() < 10) return;
             TTif temp;
-            temp.IFDs.Add().AssignFrom(makerNoteIFD);
+            temp.IFDs.Add()->AssignFrom(makerNoteIFD);
             temp.IFDs[0].IFDType.clear();
             temp.IFDs[0].CameraMake.clear();
             TMemoryStream out;

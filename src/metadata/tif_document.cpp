@@ -136,7 +136,7 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
         }
         // A UserComment to edit, in the directory the standard puts it in.
         if (IFDs.Count() > 0 && !FindTag(kTagUserComment) && IFDs.FindTag(kTagExifOffset).second) {
-            TTifTag& uc = ExifIFD.Tags.Add();
+            TTifTag& uc = *ExifIFD.Tags.Add();
             uc.TagNumber = kTagUserComment;
             uc.DataFormat = tdfUndefined;
             uc.SetData({'A', 'S', 'C', 'I', 'I', 0});
@@ -219,7 +219,7 @@ void TTif::SetIccProfile(const std::vector<uint8_t>& profile) {
     }
     // The first tag found in the search order of FindTag goes; the new one joins IFD0.
     DeleteFirstTag(kTagIccProfile);
-    TTifTag& t = IFDs[0].Tags.Add();
+    TTifTag& t = *IFDs[0].Tags.Add();
     t.TagNumber = kTagIccProfile;
     t.DataFormat = tdfUndefined;
     t.SetData(profile);

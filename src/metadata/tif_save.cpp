@@ -317,7 +317,7 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
     if (IFDs.Count() > 0) {
         TTifTag* sw = IFDs[0].FindTag(305);
         if (!sw) {
-            sw = &IFDs[0].Tags.Add();
+            sw = IFDs[0].Tags.Add();
             sw->TagNumber = 305;
         }
         sw->DataFormat = tdfAsciiString;
@@ -386,7 +386,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
             if (auto [td, tt] = target.IFDs.FindTag(pointer); tt)
                 tt->AssignFrom(*t);
             else
-                targetIfd0().Tags.Add().AssignFrom(*t);
+                targetIfd0().Tags.Add()->AssignFrom(*t);
         }
     }
     target.ExifIFD.AssignFrom(ExifIFD);
@@ -402,7 +402,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
             if (target.IFDs[i].FindTag(kTagThumbnailOffset)) dest = &target.IFDs[i];
         if (!dest && !ExifIFD.Empty()) dest = &target.ExifIFD;
         if (!dest && target.IFDs.Count() > 2) dest = &target.IFDs[1];
-        if (!dest && target.IFDs.Count() > 0) dest = &target.IFDs.Add();
+        if (!dest && target.IFDs.Count() > 0) dest = target.IFDs.Add();
         if (dest) dest->Thumbnail = *thumb;
     } else if (const std::vector<uint8_t>* old = target.GetThumbnailStream()) {
         const_cast<std::vector<uint8_t>*>(old)->clear();
@@ -412,7 +412,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
         auto [d, t] = IFDs.FindTag(number);
         if (!t) continue;
         for (int i = 0; i < target.IFDs.Count(); ++i) target.IFDs[i].Tags.Remove(number);
-        targetIfd0().Tags.Add().AssignFrom(*t);
+        targetIfd0().Tags.Add()->AssignFrom(*t);
     }
     if (IFDs.Count() == 0 && !looseIccProfile_.empty()) target.SetIccProfile(looseIccProfile_);
 }

@@ -94,7 +94,7 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         const int64_t at = base + static_cast<int64_t>(next);
         if (at + 2 > stream.Size() || !visited.insert(at).second) break;
         stream.SetPosition(at);
-        next = IFDs.Add().LoadFromStream(stream, ByteOrder, &stream, quick, base);
+        next = IFDs.Add()->LoadFromStream(stream, ByteOrder, &stream, quick, base);
     }
 
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
@@ -149,7 +149,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     if (withPackets && !XMPData.empty() && IFDs.Count() > 0) {
         TTifTag* t = IFDs.FindTag(kTagXmp).second;
         if (!t) {
-            t = &IFDs[0].Tags.Add();
+            t = IFDs[0].Tags.Add();
             t->TagNumber = kTagXmp;
             t->DataFormat = tdfAsciiString;
         }
@@ -160,7 +160,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     if (withPackets && !IPTCIFD.Empty() && IFDs.Count() > 0) {
         TTifTag* t = IFDs.FindTag(kTagIptc).second;
         if (!t) {
-            t = &IFDs[0].Tags.Add();
+            t = IFDs[0].Tags.Add();
             t->TagNumber = kTagIptc;
             t->DataFormat = tdfUnsignedLong;
         }

@@ -182,7 +182,7 @@ TEST(Iptc, CharacterSetMarker) {
     EXPECT_EQ(Text(b.FindTag(90)), "K\xC3\xB6ln");
     // Plain ASCII needs no marker.
     TTifIFD c;
-    TTifTag& t = c.Tags.Add();
+    TTifTag& t = *c.Tags.Add();
     t.TagNumber = 5;
     t.DataFormat = tdfAsciiString;
     t.SetValue("plain");

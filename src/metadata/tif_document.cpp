@@ -184,7 +184,7 @@ void TTif::StoreResources() {
     if (!XMPData.empty()) {
         TIPTCResource* r = IPTCResources.FindResource(kResourceXmp);
         if (!r) {
-            r = &IPTCResources.Add();
+            r = IPTCResources.Add();
             r->Code = kResourceXmp;
         }
         const std::string text = XMPText();
@@ -193,7 +193,7 @@ void TTif::StoreResources() {
     if (!IPTCIFD.Empty()) {
         TIPTCResource* r = IPTCResources.FindResource(kResourceIptc);
         if (!r) {
-            r = &IPTCResources.Add();
+            r = IPTCResources.Add();
             r->Code = kResourceIptc;
         }
         EncodeIptc(*r, IPTCIFD, tboMotorola);

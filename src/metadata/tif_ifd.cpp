@@ -1,5 +1,7 @@
 #include "metadata/tif_ifd.h"
 
+#include "metadata/detail/byte_property.h"
+
 namespace vx {
 
 const TClassInfo& TTifIFD::StaticClass() {
@@ -27,16 +29,7 @@ TTifIFD::~TTifIFD() {
 
 void TTifIFD::DefineProperties(TFiler& filer) {
     TXOMObject::DefineProperties(filer);
-    filer.DefineBinaryProperty(
-        "ThumbDataStream",
-        [this](TStream& in) {
-            in.SetPosition(0);
-            Thumbnail = in.ReadBytes(in.Size());
-        },
-        [this](TStream& out) {
-            if (!Thumbnail.empty()) out.WriteBuffer(Thumbnail.data(), static_cast<int64_t>(Thumbnail.size()));
-        },
-        true);  // also when empty
+    detail::DefineBytesProperty(filer, "ThumbDataStream", Thumbnail);
 }
 
 uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, bool quick, int64_t base) {

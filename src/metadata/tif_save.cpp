@@ -165,9 +165,7 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
         if (exif < 0) {
             markers.Insert(0).AppCode = 0xFFE1;
         } else if (exif > 0) {
-            TJpgMarker moved = markers[exif];
-            markers.Delete(exif);
-            markers.Insert(0) = moved;
+            markers[exif].SetIndex(0);
         }
         std::vector<uint8_t>& payload = markers[0].Data;
         payload.assign({'E', 'x', 'i', 'f', 0, 0});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "metadata/detail/byte_property.h"
 #include "metadata/detail/number_text.h"
 #include "metadata/detail/text_bytes.h"
 #include "metadata/tag_dictionary.h"
@@ -184,16 +185,7 @@ void TTifTag::AssignFrom(const TPersistent* source) {
 
 void TTifTag::DefineProperties(TFiler& filer) {
     TXOMObject::DefineProperties(filer);
-    filer.DefineBinaryProperty(
-        "DataStream",
-        [this](TStream& in) {
-            in.SetPosition(0);
-            data_ = in.ReadBytes(in.Size());
-        },
-        [this](TStream& out) {
-            if (!data_.empty()) out.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
-        },
-        true);  // also when empty, so a stored tag always names its value
+    detail::DefineBytesProperty(filer, "DataStream", data_);
 }
 
 bool TTifTag::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, int64_t base) {
@@ -484,6 +476,10 @@ std::string TTifTag::TagValue() const {
 // ---- TTifTags ----
 
 
+
+void TTifTags::Delete(int index) {
+    if (index >= 0 && index < Count()) TXOMClassOf<TTifTag>::Delete(index);
+}
 
 int TTifTags::Remove(int number) {
     int removed = 0;

@@ -139,6 +139,8 @@ public:
     TTifTag& operator[](int i) { return *GetItem(i); }
     const TTifTag& operator[](int i) const { return *GetItem(i); }
     TTifTag* Add() override { return static_cast<TTifTag*>(TXOMClassOf<TTifTag>::Add()); }
+    // Nothing for an index out of range.
+    void Delete(int index);
     // Removes every tag with that number; returns how many went.
     int Remove(int number);
     int IndexOf(int number) const;

@@ -72,9 +72,9 @@ TEST(JpgMarkers, FillBytesShortLengthsAndEmptyPayloads) {
 
 TEST(JpgMarkers, OversizedSegmentIsReportedNotWritten) {
     TJpgMarkers m;
-    m.Add().AppCode = 0xFFE1;
+    m.Add()->AppCode = 0xFFE1;
     m[0].Data.assign(70000, 1);
-    m.Add().AppCode = 0xFFFE;
+    m.Add()->AppCode = 0xFFFE;
     m[1].Data = {'h', 'i'};
     TMemoryStream out;
     auto dropped = m.SaveToStream(out);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/xom_model.h"
+#include "metadata/iptc.h"
+#include "metadata/jpg_markers.h"
 #include "metadata/tif_ifd.h"
 #include "owned_object.h"
 #include "testing/temp_dir.h"
@@ -20,9 +22,13 @@ public:
     VX_CLASS_INFO()
     explicit TMetaModel(TComponent* owner = nullptr) : TXOMModel(owner) {}
     TTifIFDs* Dirs = nullptr;
+    TJpgMarkers* Markers = nullptr;
+    TIPTCResources* Resources = nullptr;
     void AfterConstruction() override {
         TXOMModel::AfterConstruction();
         CreateClassOnce(Dirs, "Dirs", 0, this);
+        CreateClassOnce(Markers, "Markers", 0, this);
+        CreateClassOnce(Resources, "Resources", 0, this);
     }
 };
 
@@ -30,6 +36,8 @@ const TClassInfo& TMetaModel::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TMetaModel>("TMetaModel", &TXOMModel::StaticClass())
             .Obj<TTifIFDs>("Dirs", [](const TMetaModel& m) { return m.Dirs; }, nullptr, true)
+            .Obj<TJpgMarkers>("Markers", [](const TMetaModel& m) { return m.Markers; }, nullptr, true)
+            .Obj<TIPTCResources>("Resources", [](const TMetaModel& m) { return m.Resources; }, nullptr, true)
             .Register();
     return info;
 }
@@ -45,6 +53,13 @@ TEST(MetadataObjects, PublishTheirPropertiesInDeclaredOrder) {
     EXPECT_EQ(OwnNames(TTifTag::StaticClass()),
               (Names{"TagNumber", "DataFormat", "Components", "TagName", "TagDescription", "TagValue", "RawTagValue"}));
     EXPECT_EQ(OwnNames(TTifIFD::StaticClass()), (Names{"Tags", "IFDType", "CameraMake"}));
+    EXPECT_EQ(OwnNames(TJpgMarker::StaticClass()), (Names{"AppCode", "MarkerAppOrder"}));
+    EXPECT_EQ(OwnNames(TIPTCResource::StaticClass()), (Names{"Code", "ResourceName"}));
+    EXPECT_FALSE(TJpgMarker::StaticClass().Find("MarkerAppOrder")->setOrd);
+    for (const TClassInfo* item : {&TJpgMarker::StaticClass(), &TIPTCResource::StaticClass()})
+        EXPECT_TRUE(item->InheritsFrom(TXOMObject::StaticClass())) << item->Name();
+    for (const TClassInfo* list : {&TJpgMarkers::StaticClass(), &TIPTCResources::StaticClass()})
+        EXPECT_TRUE(list->InheritsFrom(TXOMClass::StaticClass())) << list->Name();
     EXPECT_TRUE(TTifTag::StaticClass().InheritsFrom(TXOMObject::StaticClass()));
     EXPECT_TRUE(TTifIFD::StaticClass().InheritsFrom(TXOMObject::StaticClass()));
     EXPECT_TRUE(TTifTags::StaticClass().InheritsFrom(TXOMClass::StaticClass()));
@@ -129,6 +144,25 @@ void Fill(TTifIFDs& dirs) {
     dirs.Add();
 }
 
+// Segments with a payload, an empty one and one holding every byte value; resources with the one-zero-byte
+// name the writer gives a nameless resource, and with no data.
+void Fill(TJpgMarkers& markers, TIPTCResources& resources) {
+    TJpgMarker& exif = *markers.Add();
+    exif.AppCode = 0xFFE1;
+    exif.Data = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I'};
+    markers.Add()->AppCode = 0xFFFE;
+    TJpgMarker& all = *markers.Add();
+    all.AppCode = 0xFFED;
+    for (int b = 0; b < 256; ++b) all.Data.push_back(static_cast<uint8_t>(b));
+    TIPTCResource& iptc = *resources.Add();
+    iptc.Code = 1028;
+    iptc.ResourceName = std::string(1, '\0');
+    iptc.Data = {0x1C, 0x02, 0x19, 0x00, 0x01, 'a'};
+    TIPTCResource& empty = *resources.Add();
+    empty.Code = 1060;
+    empty.ResourceName = "xmp";
+}
+
 void ExpectSame(const TTifIFDs& a, const TTifIFDs& b) {
     ASSERT_EQ(a.Count(), b.Count());
     for (int i = 0; i < a.Count(); ++i) {
@@ -150,12 +184,44 @@ void ExpectSame(const TTifIFDs& a, const TTifIFDs& b) {
     }
 }
 
+void ExpectSame(const TJpgMarkers& am, const TIPTCResources& ar, const TJpgMarkers& bm, const TIPTCResources& br) {
+    ASSERT_EQ(am.Count(), bm.Count());
+    for (int i = 0; i < am.Count(); ++i) {
+        EXPECT_EQ(am[i].GUID(), bm[i].GUID());
+        EXPECT_EQ(am[i].AppCode, bm[i].AppCode);
+        EXPECT_EQ(am[i].Data, bm[i].Data) << i;
+    }
+    ASSERT_EQ(ar.Count(), br.Count());
+    for (int i = 0; i < ar.Count(); ++i) {
+        EXPECT_EQ(ar[i].GUID(), br[i].GUID());
+        EXPECT_EQ(ar[i].Code, br[i].Code);
+        EXPECT_EQ(ar[i].ResourceName, br[i].ResourceName) << i;
+        EXPECT_EQ(ar[i].Data, br[i].Data) << i;
+    }
+}
+
+TEST(MetadataObjects, SegmentsMoveAsObjects) {
+    TJpgMarkers markers;
+    markers.Add()->AppCode = 0xFFE0;
+    TJpgMarker* exif = markers.Add();
+    exif->AppCode = 0xFFE1;
+    exif->SetIndex(0);
+    EXPECT_EQ(&markers[0], exif);
+    TJpgMarker& inserted = markers.Insert(1);
+    EXPECT_EQ(inserted.Index(), 1);
+    TJpgMarker* last = &markers.Insert(99);
+    EXPECT_EQ(last, &markers[3]);
+    markers.Delete(99);  // out of range: nothing
+    EXPECT_EQ(markers.Count(), 4);
+}
+
 TEST(MetadataModelFile, KeepsDirectoriesTagsAndTheirBytes) {
     testing::TempDir dir;
     auto a = MakeObject<TMetaModel>(nullptr);
     Fill(*a->Dirs);
 
     TMemoryStream stream;
+    Fill(*a->Markers, *a->Resources);
     a->SaveModelToStream(stream, false);
     const std::string text(stream.Bytes().begin(), stream.Bytes().end());
     EXPECT_NE(text.find("ThumbDataStream"), std::string::npos);
@@ -170,6 +236,7 @@ TEST(MetadataModelFile, KeepsDirectoriesTagsAndTheirBytes) {
         b->Dirs->Add()->Tags.Add();  // replaced by the file's content
         b->LoadModelFromFile(file, compressed);
         ExpectSame(*a->Dirs, *b->Dirs);
+        ExpectSame(*a->Markers, *a->Resources, *b->Markers, *b->Resources);
         // Saving what was loaded gives the same file.
         TMemoryStream again;
         b->SaveModelToStream(again, false);
@@ -180,6 +247,7 @@ TEST(MetadataModelFile, KeepsDirectoriesTagsAndTheirBytes) {
     auto c = MakeObject<TMetaModel>(nullptr);
     c->SetAsText(a->GetAsText());
     ExpectSame(*a->Dirs, *c->Dirs);
+    ExpectSame(*a->Markers, *a->Resources, *c->Markers, *c->Resources);
 }
 
 }  // namespace

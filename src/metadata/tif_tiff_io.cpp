@@ -7,7 +7,48 @@
 
 namespace vx {
 
-TTif::TTif() = default;
+const TEnumType& TifByteOrderType() {
+    static const TEnumType t{"TTifByteOrder", {"tboUnknown", "tboIntel", "tboMotorola"}};
+    return t;
+}
+
+const TClassInfo& TTif::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TTif>("TTif", &TXOMObject::StaticClass())
+            .Str("FileName", [](const TTif& d) { return d.FileName; }, [](TTif& d, const std::string& v) { d.FileName = v; })
+            .Enum<TTifByteOrder>("ByteOrder", TifByteOrderType(), [](const TTif& d) { return d.ByteOrder; },
+                                 [](TTif& d, TTifByteOrder v) { d.ByteOrder = v; })
+            .Obj<TTifIFDs>("IFDs", [](const TTif& d) { return &d.IFDs; }, nullptr, true)
+            .Obj<TTifIFD>("ExifIFD", [](const TTif& d) { return &d.ExifIFD; }, nullptr, true)
+            .Obj<TTifIFD>("ExifInterIFD", [](const TTif& d) { return &d.ExifInterIFD; }, nullptr, true)
+            .Obj<TTifIFD>("ExifMarkerNotesIFD", [](const TTif& d) { return &d.ExifMarkerNotesIFD; }, nullptr, true)
+            .Obj<TTifIFD>("IPTCIFD", [](const TTif& d) { return &d.IPTCIFD; }, nullptr, true)
+            .Obj<TIPTCResources>("IPTCResources", [](const TTif& d) { return &d.IPTCResources; }, nullptr, true)
+            .Strings("XMPData", [](const TTif& d) { return d.XMPData; },
+                     [](TTif& d, const std::vector<std::string>& v) { d.XMPData = v; })
+            .Obj<TTifIFD>("Exif", [](const TTif& d) { return &d.ExifIFD; }, nullptr, false)
+            .Obj<TTifIFD>("IPTC", [](const TTif& d) { return &d.IPTCIFD; }, nullptr, false)
+            .Obj<TTifIFD>("MakerNotes", [](const TTif& d) { return &d.ExifMarkerNotesIFD; }, nullptr, false)
+            // The GPS directory is this program's own addition; stored last so a stored document keeps it.
+            .Obj<TTifIFD>("GpsIFD", [](const TTif& d) { return &d.GpsIFD; }, nullptr, true)
+            .Register();
+    return info;
+}
+
+TTif::TTif()
+    : IFDs(*Construct<TTifIFDs>(this)),
+      ExifIFD(*Construct<TTifIFD>("Exif IFD")),
+      ExifInterIFD(*Construct<TTifIFD>("Exif Interoperability IFD")),
+      ExifMarkerNotesIFD(*Construct<TTifIFD>("Exif Marker Notes IFD")),
+      IPTCIFD(*Construct<TTifIFD>("Iptc IFD")),
+      GpsIFD(*Construct<TTifIFD>("GPS IFD")),
+      IPTCResources(*Construct<TIPTCResources>(this)) {}
+
+TTif::~TTif() {
+    for (TObject* part : std::initializer_list<TObject*>{&IPTCResources, &GpsIFD, &IPTCIFD, &ExifMarkerNotesIFD,
+                                                         &ExifInterIFD, &ExifIFD, &IFDs})
+        FreeObject(part);
+}
 
 void TTif::Clear() {
     IFDs.Clear();

@@ -7,6 +7,7 @@
 #include "framework/xom_model.h"
 #include "metadata/iptc.h"
 #include "metadata/jpg_markers.h"
+#include "metadata/tif.h"
 #include "metadata/tif_ifd.h"
 #include "owned_object.h"
 #include "testing/temp_dir.h"
@@ -24,11 +25,13 @@ public:
     TTifIFDs* Dirs = nullptr;
     TJpgMarkers* Markers = nullptr;
     TIPTCResources* Resources = nullptr;
+    TXOMClass* Docs = nullptr;
     void AfterConstruction() override {
         TXOMModel::AfterConstruction();
         CreateClassOnce(Dirs, "Dirs", 0, this);
         CreateClassOnce(Markers, "Markers", 0, this);
         CreateClassOnce(Resources, "Resources", 0, this);
+        CreateClassOnce(Docs, TTif::StaticClass(), "Docs", 0, this);
     }
 };
 
@@ -38,6 +41,7 @@ const TClassInfo& TMetaModel::StaticClass() {
             .Obj<TTifIFDs>("Dirs", [](const TMetaModel& m) { return m.Dirs; }, nullptr, true)
             .Obj<TJpgMarkers>("Markers", [](const TMetaModel& m) { return m.Markers; }, nullptr, true)
             .Obj<TIPTCResources>("Resources", [](const TMetaModel& m) { return m.Resources; }, nullptr, true)
+            .Obj<TXOMClass>("Docs", [](const TMetaModel& m) { return m.Docs; }, nullptr, true)
             .Register();
     return info;
 }
@@ -55,6 +59,13 @@ TEST(MetadataObjects, PublishTheirPropertiesInDeclaredOrder) {
     EXPECT_EQ(OwnNames(TTifIFD::StaticClass()), (Names{"Tags", "IFDType", "CameraMake"}));
     EXPECT_EQ(OwnNames(TJpgMarker::StaticClass()), (Names{"AppCode", "MarkerAppOrder"}));
     EXPECT_EQ(OwnNames(TIPTCResource::StaticClass()), (Names{"Code", "ResourceName"}));
+    EXPECT_EQ(OwnNames(TTif::StaticClass()),
+              (Names{"FileName", "ByteOrder", "IFDs", "ExifIFD", "ExifInterIFD", "ExifMarkerNotesIFD", "IPTCIFD",
+                     "IPTCResources", "XMPData", "Exif", "IPTC", "MakerNotes", "GpsIFD"}));
+    for (const char* alias : {"Exif", "IPTC", "MakerNotes"}) {
+        const TPropInfo* p = TTif::StaticClass().Find(alias);
+        EXPECT_FALSE(p->owned || p->setObj) << alias << " is a read-only view";
+    }
     EXPECT_FALSE(TJpgMarker::StaticClass().Find("MarkerAppOrder")->setOrd);
     for (const TClassInfo* item : {&TJpgMarker::StaticClass(), &TIPTCResource::StaticClass()})
         EXPECT_TRUE(item->InheritsFrom(TXOMObject::StaticClass())) << item->Name();
@@ -248,6 +259,54 @@ TEST(MetadataModelFile, KeepsDirectoriesTagsAndTheirBytes) {
     c->SetAsText(a->GetAsText());
     ExpectSame(*a->Dirs, *c->Dirs);
     ExpectSame(*a->Markers, *a->Resources, *c->Markers, *c->Resources);
+}
+
+std::vector<uint8_t> TiffBlock(TTif& doc, TTifByteOrder order) {
+    TMemoryStream out;
+    doc.SaveToTiffStream(out, order, true);
+    return out.Bytes();
+}
+
+TEST(MetadataModelFile, KeepsAWholeDocument) {
+    // An Exif block with Interoperability and GPS directories, as exiftool wrote it big-endian.
+    std::vector<uint8_t> block = ReadFileBytes(std::string(VX_SOURCE_DIR) + "/fuzz/corpus/tif_structure/exiftool_mm.tif");
+    auto a = MakeObject<TMetaModel>(nullptr);
+    TTif& doc = *static_cast<TTif*>(a->Docs->AddObject());
+    EXPECT_EQ(doc.ExifIFD.Caption(), "Exif IFD");
+    TReadOnlyMemoryStream in(block.data(), static_cast<int64_t>(block.size()));
+    doc.LoadFromTiffStream(in, 0, true, false);
+    ASSERT_EQ(doc.ByteOrder, tboMotorola);
+    ASSERT_GT(doc.ExifIFD.Tags.Count(), 0);
+    ASSERT_GT(doc.ExifInterIFD.Tags.Count(), 0);
+    ASSERT_GT(doc.GpsIFD.Tags.Count(), 0);
+    doc.ExifMarkerNotesIFD.IFDType = "1";
+    doc.FileName = "/photos/a.jpg";
+    doc.SetXMPText("<x:xmpmeta>\r\n</x:xmpmeta>");
+    TTifTag& caption = *doc.IPTCIFD.Tags.Add();
+    caption.TagNumber = 120;
+    caption.DataFormat = tdfAsciiString;
+    caption.SetValue("Harbour");
+    doc.StoreResources();
+
+    TMemoryStream stream;
+    a->SaveModelToStream(stream, true);
+    auto b = MakeObject<TMetaModel>(nullptr);
+    stream.SetPosition(0);
+    b->LoadModelFromStream(stream, true);
+    ASSERT_EQ(b->Docs->Count(), 1);
+    TTif& back = *static_cast<TTif*>(b->Docs->GetItem(0));
+    EXPECT_EQ(back.GUID(), doc.GUID());
+    EXPECT_EQ(back.FileName, doc.FileName);
+    EXPECT_EQ(back.ByteOrder, tboMotorola);
+    EXPECT_EQ(back.XMPData, doc.XMPData);
+    EXPECT_EQ(back.ExifMarkerNotesIFD.IFDType, doc.ExifMarkerNotesIFD.IFDType);
+    EXPECT_EQ(back.ExifMarkerNotesIFD.Caption(), "Exif Marker Notes IFD");
+    ASSERT_EQ(back.IPTCResources.Count(), doc.IPTCResources.Count());
+    for (int i = 0; i < doc.IPTCResources.Count(); ++i)
+        EXPECT_EQ(back.IPTCResources[i].Data, doc.IPTCResources[i].Data);
+    EXPECT_EQ(back.GetTagValueByNumber(120, tgIptc), "Harbour");
+    // Every directory came back: the document writes the same TIFF block in both orders.
+    for (TTifByteOrder order : {tboMotorola, tboIntel}) EXPECT_EQ(TiffBlock(back, order), TiffBlock(doc, order)) << order;
 }
 
 }  // namespace

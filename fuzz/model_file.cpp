@@ -44,23 +44,32 @@ public:
 const vx::TClassInfo& TFuzzItem::StaticClass() {
     static const vx::TClassInfo& info =
         vx::TClassBuilder<TFuzzItem>("TFuzzItem", &vx::TXOMObject::StaticClass())
-            .Int("Count", [](const TFuzzItem& o) { return o.count; }, [](TFuzzItem& o, int v) { o.count = v; })
-            .Bool("Flag", [](const TFuzzItem& o) { return o.flag; }, [](TFuzzItem& o, bool v) { o.flag = v; })
-            .DateTime("When", [](const TFuzzItem& o) { return o.when; }, [](TFuzzItem& o, double v) { o.when = v; })
-            .Str("Text", [](const TFuzzItem& o) { return o.text; }, [](TFuzzItem& o, const std::string& v) { o.text = v; })
-            .Strings("Lines", [](const TFuzzItem& o) { return o.lines; },
-                     [](TFuzzItem& o, const std::vector<std::string>& v) { o.lines = v; })
-            .Var("Value", [](const TFuzzItem& o) { return o.value; }, [](TFuzzItem& o, const vx::Variant& v) { o.value = v; })
+            .Int(
+                "Count", [](const TFuzzItem& o) { return o.count; }, [](TFuzzItem& o, int v) { o.count = v; })
+            .Bool(
+                "Flag", [](const TFuzzItem& o) { return o.flag; }, [](TFuzzItem& o, bool v) { o.flag = v; })
+            .DateTime(
+                "When", [](const TFuzzItem& o) { return o.when; }, [](TFuzzItem& o, double v) { o.when = v; })
+            .Str(
+                "Text", [](const TFuzzItem& o) { return o.text; },
+                [](TFuzzItem& o, const std::string& v) { o.text = v; })
+            .Strings(
+                "Lines", [](const TFuzzItem& o) { return o.lines; },
+                [](TFuzzItem& o, const std::vector<std::string>& v) { o.lines = v; })
+            .Var(
+                "Value", [](const TFuzzItem& o) { return o.value; },
+                [](TFuzzItem& o, const vx::Variant& v) { o.value = v; })
             .Register();
     return info;
 }
 
 const vx::TClassInfo& TFuzzModel::StaticClass() {
-    static const vx::TClassInfo& info =
-        vx::TClassBuilder<TFuzzModel>("TFuzzModel", &vx::TXOMModel::StaticClass())
-            .Obj<vx::TXOMClass>("Items", [](const TFuzzModel& m) { return m.Items; }, nullptr, true)
-            .Obj<vx::TXOMRelation>("Links", [](const TFuzzModel& m) { return m.Links; }, nullptr, true)
-            .Register();
+    static const vx::TClassInfo& info = vx::TClassBuilder<TFuzzModel>("TFuzzModel", &vx::TXOMModel::StaticClass())
+                                            .Obj<vx::TXOMClass>(
+                                                "Items", [](const TFuzzModel& m) { return m.Items; }, nullptr, true)
+                                            .Obj<vx::TXOMRelation>(
+                                                "Links", [](const TFuzzModel& m) { return m.Links; }, nullptr, true)
+                                            .Register();
     return info;
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "framework/public_unit.h"
-#include "platform/graphics/graphic_registry.h"
 #include "platform/codecs/gif_graphic.h"
+#include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vx {
@@ -36,7 +36,9 @@ void THTMLResource::AfterConstruction() {
     TXOMObject::AfterConstruction();
 }
 
-THTMLResource::~THTMLResource() { delete picture_; }
+THTMLResource::~THTMLResource() {
+    delete picture_;
+}
 
 void THTMLResource::DefineProperties(TFiler& filer) {
     TXOMObject::DefineProperties(filer);

@@ -84,11 +84,19 @@ TOMObject* Resolve(TOMObject*& cache, const std::string& guid, TOMClass* cls,
 }
 }  // namespace
 
-TOMObject* TOMObject::GetSource() { return Resolve(source_, sourceGuid_, GetOMClass(), &TOMClass::SourceClass); }
-TOMObject* TOMObject::GetTarget() { return Resolve(target_, targetGuid_, GetOMClass(), &TOMClass::TargetClass); }
-TOMObject* TOMObject::GetTarget2() { return Resolve(target2_, target2Guid_, GetOMClass(), &TOMClass::Target2Class); }
+TOMObject* TOMObject::GetSource() {
+    return Resolve(source_, sourceGuid_, GetOMClass(), &TOMClass::SourceClass);
+}
+TOMObject* TOMObject::GetTarget() {
+    return Resolve(target_, targetGuid_, GetOMClass(), &TOMClass::TargetClass);
+}
+TOMObject* TOMObject::GetTarget2() {
+    return Resolve(target2_, target2Guid_, GetOMClass(), &TOMClass::Target2Class);
+}
 
-TOMClass* TOMObject::GetOMClass() const { return dynamic_cast<TOMClass*>(Collection()); }
+TOMClass* TOMObject::GetOMClass() const {
+    return dynamic_cast<TOMClass*>(Collection());
+}
 
 void TOMObject::AssignFrom(const TPersistent* source) {
     const auto* src = dynamic_cast<const TOMObject*>(source);
@@ -189,9 +197,13 @@ void TOMClass::Assign(const TPersistent* source) {
     SetLinkClasses(src->sourceClass_, src->targetClass_, src->target2Class_);
 }
 
-TOMObject* TOMClass::GetItem(int index) const { return static_cast<TOMObject*>(Items(index)); }
+TOMObject* TOMClass::GetItem(int index) const {
+    return static_cast<TOMObject*>(Items(index));
+}
 
-void TOMClass::SetItem(int index, TOMObject* value) { GetItem(index)->Assign(value); }
+void TOMClass::SetItem(int index, TOMObject* value) {
+    GetItem(index)->Assign(value);
+}
 
 void TOMClass::SetLinkClasses(TOMClass* source, TOMClass* target, TOMClass* target2) {
     sourceClass_ = source;
@@ -215,7 +227,9 @@ TOMObject* TOMClass::FindByGUID(const std::string& guid) const {
     return nullptr;
 }
 
-TOMModel* TOMClass::GetModel() const { return dynamic_cast<TOMModel*>(GetOwner()); }
+TOMModel* TOMClass::GetModel() const {
+    return dynamic_cast<TOMModel*>(GetOwner());
+}
 
 TOMObject* TOMClass::Add() {
     if (!ItemClass().InheritsFrom(TOMObject::StaticClass()))
@@ -231,7 +245,9 @@ void TOMClass::MergeChanges(TOMClass* changeSet) {
         TOMObject* change = changeSet->GetItem(i);
         TOMObject* mine = FindByGUID(change->GUID());
         switch (change->State()) {
-            case omCreated: ++i; break;
+            case omCreated:
+                ++i;
+                break;
             case omInserted:
                 if (mine)
                     change->MoveTo(Trashbin());
@@ -260,14 +276,18 @@ void TOMClass::PostChanges(TOMClass* target) {
     while (i < Count()) {
         TOMObject* obj = GetItem(i);
         switch (obj->State()) {
-            case omCreated: ++i; break;
+            case omCreated:
+                ++i;
+                break;
             case omInserted:
             case omUpdated:
                 obj->CopyTo(target);
                 obj->SetState(omCreated);
                 ++i;
                 break;
-            case omDeleted: obj->MoveTo(target); break;
+            case omDeleted:
+                obj->MoveTo(target);
+                break;
         }
     }
 }
@@ -283,7 +303,9 @@ const TClassInfo& TOMModel::StaticClass() {
     return info;
 }
 
-TOMModel::~TOMModel() { FreeOwnedClasses(); }
+TOMModel::~TOMModel() {
+    FreeOwnedClasses();
+}
 
 void TOMModel::FreeOwnedClasses() {
     while (!ownedClasses_.empty()) {
@@ -312,7 +334,9 @@ void TOMModel::SaveToFile(const std::string& fileName) {
     modified_ = false;
 }
 
-void TOMModel::SaveToStream(TStream& stream) { WriteComponent(stream, *this); }
+void TOMModel::SaveToStream(TStream& stream) {
+    WriteComponent(stream, *this);
+}
 
 std::string TOMModel::GetAsText() {
     TMemoryStream binary;

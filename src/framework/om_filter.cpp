@@ -5,17 +5,22 @@ namespace vx {
 const TClassInfo& TOMFilterItem::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TOMFilterItem>("TOMFilterItem", &TOMObject::StaticClass())
-            .Str("PropertyName", [](const TOMFilterItem& f) { return f.PropertyName; },
-                 [](TOMFilterItem& f, const std::string& v) { f.PropertyName = v; })
-            .Enum<TFilterCondition>("Condition", FilterConditionType(), [](const TOMFilterItem& f) { return f.Condition; },
-                                    [](TOMFilterItem& f, TFilterCondition v) { f.Condition = v; })
-            .Var("Value", [](const TOMFilterItem& f) { return f.Value; }, [](TOMFilterItem& f, const Variant& v) { f.Value = v; })
+            .Str(
+                "PropertyName", [](const TOMFilterItem& f) { return f.PropertyName; },
+                [](TOMFilterItem& f, const std::string& v) { f.PropertyName = v; })
+            .Enum<TFilterCondition>(
+                "Condition", FilterConditionType(), [](const TOMFilterItem& f) { return f.Condition; },
+                [](TOMFilterItem& f, TFilterCondition v) { f.Condition = v; })
+            .Var(
+                "Value", [](const TOMFilterItem& f) { return f.Value; },
+                [](TOMFilterItem& f, const Variant& v) { f.Value = v; })
             .Register();
     return info;
 }
 
 const TClassInfo& TOMFilterItems::StaticClass() {
-    static const TClassInfo& info = TClassBuilder<TOMFilterItems>("TOMFilterItems", &TOMClass::StaticClass()).Register();
+    static const TClassInfo& info =
+        TClassBuilder<TOMFilterItems>("TOMFilterItems", &TOMClass::StaticClass()).Register();
     return info;
 }
 
@@ -34,8 +39,10 @@ const TClassInfo& TOMFilterRelations::StaticClass() {
 const TClassInfo& TOMFilter::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TOMFilter>("TOMFilter", &TOMModel::StaticClass())
-            .Obj<TOMFilterItems>("FilterItems", [](const TOMFilter& f) { return f.FilterItems; }, nullptr, true)
-            .Obj<TOMFilterRelations>("FilterRelations", [](const TOMFilter& f) { return f.FilterRelations; }, nullptr, true)
+            .Obj<TOMFilterItems>(
+                "FilterItems", [](const TOMFilter& f) { return f.FilterItems; }, nullptr, true)
+            .Obj<TOMFilterRelations>(
+                "FilterRelations", [](const TOMFilter& f) { return f.FilterRelations; }, nullptr, true)
             .Register();
     return info;
 }

@@ -15,34 +15,49 @@ uint8_t BaseTypeOfKind(TTypeKind kind) {
     switch (kind) {
         case TTypeKind::tkString:
         case TTypeKind::tkLString:
-        case TTypeKind::tkWString: return ptcText;
+        case TTypeKind::tkWString:
+            return ptcText;
         case TTypeKind::tkInteger:
-        case TTypeKind::tkInt64: return ptcInteger;
-        case TTypeKind::tkFloat: return ptcFloat;
-        case TTypeKind::tkSet: return ptcSet;
-        case TTypeKind::tkClass: return ptcObject;
+        case TTypeKind::tkInt64:
+            return ptcInteger;
+        case TTypeKind::tkFloat:
+            return ptcFloat;
+        case TTypeKind::tkSet:
+            return ptcSet;
+        case TTypeKind::tkClass:
+            return ptcObject;
         case TTypeKind::tkChar:
-        case TTypeKind::tkWChar: return ptcChar;
-        case TTypeKind::tkRecord: return ptcRecord;
+        case TTypeKind::tkWChar:
+            return ptcChar;
+        case TTypeKind::tkRecord:
+            return ptcRecord;
         case TTypeKind::tkArray:
-        case TTypeKind::tkDynArray: return ptcArray;
-        case TTypeKind::tkEnumeration: return ptcEnum;
-        case TTypeKind::tkMethod: return ptcMethod;
-        case TTypeKind::tkVariant: return ptcVariant;
-        case TTypeKind::tkInterface: return ptcInterface;
-        default: return ptcUnknown;
+        case TTypeKind::tkDynArray:
+            return ptcArray;
+        case TTypeKind::tkEnumeration:
+            return ptcEnum;
+        case TTypeKind::tkMethod:
+            return ptcMethod;
+        case TTypeKind::tkVariant:
+            return ptcVariant;
+        case TTypeKind::tkInterface:
+            return ptcInterface;
+        default:
+            return ptcUnknown;
     }
 }
 
 // --- substitutions and options
 
 const TClassInfo& TSubstitute::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TSubstitute>("TSubstitute", &TOMObject::StaticClass())
-            .Var("Value", [](const TSubstitute& s) { return s.Value; }, [](TSubstitute& s, const Variant& v) { s.Value = v; })
-            .Var("Display", [](const TSubstitute& s) { return s.Display; },
-                 [](TSubstitute& s, const Variant& v) { s.Display = v; })
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TSubstitute>("TSubstitute", &TOMObject::StaticClass())
+                                        .Var(
+                                            "Value", [](const TSubstitute& s) { return s.Value; },
+                                            [](TSubstitute& s, const Variant& v) { s.Value = v; })
+                                        .Var(
+                                            "Display", [](const TSubstitute& s) { return s.Display; },
+                                            [](TSubstitute& s, const Variant& v) { s.Display = v; })
+                                        .Register();
     return info;
 }
 
@@ -157,12 +172,14 @@ TOMProp* TOMProp::GetBaseProp() const {
     return copy;
 }
 
-bool TOMProp::IsBaseProp() const { return OMProps().FindProp(TXOMObject::StaticClass(), Name()) != nullptr; }
+bool TOMProp::IsBaseProp() const {
+    return OMProps().FindProp(TXOMObject::StaticClass(), Name()) != nullptr;
+}
 
 bool TOMProp::IsBoolean() const {
     if (Kind == TTypeKind::tkEnumeration && TypeCode == ptcBoolean) return true;
-    return EnumNames.size() == 2 && ((EnumNames[0] == "True" && EnumNames[1] == "False") ||
-                                     (EnumNames[0] == "False" && EnumNames[1] == "True"));
+    return EnumNames.size() == 2 &&
+           ((EnumNames[0] == "True" && EnumNames[1] == "False") || (EnumNames[0] == "False" && EnumNames[1] == "True"));
 }
 
 namespace {
@@ -176,8 +193,8 @@ bool IsNumericKind(TTypeKind k) {
     return k == TTypeKind::tkInteger || k == TTypeKind::tkFloat || k == TTypeKind::tkInt64;
 }
 bool IsTextKind(TTypeKind k) {
-    return k == TTypeKind::tkChar || k == TTypeKind::tkWChar || k == TTypeKind::tkString ||
-           k == TTypeKind::tkLString || k == TTypeKind::tkWString;
+    return k == TTypeKind::tkChar || k == TTypeKind::tkWChar || k == TTypeKind::tkString || k == TTypeKind::tkLString ||
+           k == TTypeKind::tkWString;
 }
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -198,7 +215,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return list.Text();
 }
 
-double NumberOf(const Variant& v) { return v.IsEmptyOrNull() ? 0.0 : v.AsDouble(); }
+double NumberOf(const Variant& v) {
+    return v.IsEmptyOrNull() ? 0.0 : v.AsDouble();
+}
 
 std::string DateText(uint8_t code, double value) {
     if (code == ptcDate) return DateToStr(value);
@@ -279,7 +298,8 @@ void TOMProp::ApplyDefault(TObject* obj) const {
         case TTypeKind::tkUnknown:
             if (!GetPropText(this, obj).empty()) return;
             break;
-        default: break;
+        default:
+            break;
     }
     SetPropVariant(this, nullptr, obj, Substitutes->ValueToDisplay(DefaultValue));
 }
@@ -297,7 +317,9 @@ const std::vector<TOMProp*>& TOMProps::PropsOf(const TClassInfo& type) const {
     return it == byType_.end() ? none : it->second;
 }
 
-int TOMProps::CountProps(const TClassInfo& type) const { return static_cast<int>(PropsOf(type).size()); }
+int TOMProps::CountProps(const TClassInfo& type) const {
+    return static_cast<int>(PropsOf(type).size());
+}
 
 TOMProp* TOMProps::GetPropAt(const TClassInfo& type, int index) const {
     const auto& list = PropsOf(type);
@@ -434,7 +456,9 @@ TOMProp* TPropEngine::FindProp(const TClassInfo& type, const std::string& name) 
     return PropertiesCollection().FindProp(type, name);
 }
 
-int TPropEngine::CountProps(const TClassInfo& type) { return PropertiesCollection().CountProps(type); }
+int TPropEngine::CountProps(const TClassInfo& type) {
+    return PropertiesCollection().CountProps(type);
+}
 
 TPropEngine& PropEngine() {
     static TPropEngine engine;
@@ -456,7 +480,8 @@ Variant GetPropVariant(const TOMProp* prop, const TObject* obj) {
     switch (info.kind) {
         case TTypeKind::tkInteger:
         case TTypeKind::tkFloat:
-        case TTypeKind::tkInt64: return raw.IsEmpty() ? subs.ValueToDisplay(Variant(0)) : raw;
+        case TTypeKind::tkInt64:
+            return raw.IsEmpty() ? subs.ValueToDisplay(Variant(0)) : raw;
         case TTypeKind::tkEnumeration:
             if (raw.IsEmpty() && !prop->EnumNames.empty())
                 raw = Variant(prop->IsBoolean() ? std::string("False") : prop->EnumNames.front());
@@ -472,7 +497,8 @@ Variant GetPropVariant(const TOMProp* prop, const TObject* obj) {
             }
             return Variant(joined.empty() ? std::string("[]") : joined);
         }
-        default: return subs.ValueToDisplay(raw);
+        default:
+            return subs.ValueToDisplay(raw);
     }
 }
 
@@ -489,7 +515,8 @@ std::string GetPropText(const TOMProp* prop, const TObject* obj) {
             const TPropInfo& info = InfoOf(prop, *obj);
             return info.isStrings ? JoinLines(GetLinesProp(*obj, info)) : std::string();
         }
-        default: return VarToStr(GetPropVariant(prop, obj));
+        default:
+            return VarToStr(GetPropVariant(prop, obj));
     }
 }
 
@@ -618,9 +645,12 @@ std::string FormatPeriod(int units, bool skipZero, bool shortNames, double value
         const char* longName;
         const char* shortName;
     };
-    const Unit table[] = {{puYears, 0, "year(s)", "y"},       {puMonths, 0, "month(s)", "m"},
-                          {puDays, days, "day(s)", "d"},      {puHours, hour, "hour(s)", "h"},
-                          {puMinutes, minute, "min(s)", "mi"}, {puSeconds, second, "sec(s)", "s"},
+    const Unit table[] = {{puYears, 0, "year(s)", "y"},
+                          {puMonths, 0, "month(s)", "m"},
+                          {puDays, days, "day(s)", "d"},
+                          {puHours, hour, "hour(s)", "h"},
+                          {puMinutes, minute, "min(s)", "mi"},
+                          {puSeconds, second, "sec(s)", "s"},
                           {puMilliseconds, msec, "millisec(s)", "ms"}};
     std::string text;
     for (const Unit& u : table) {

@@ -8,11 +8,16 @@ namespace vx {
 const TClassInfo& TPeriod::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TPeriod>("TPeriod", &TPlanObject::StaticClass())
-            .DateTime("FromMoment", [](const TPeriod& p) { return p.FromMoment; }, [](TPeriod& p, double v) { p.FromMoment = v; })
-            .DateTime("ToMoment", [](const TPeriod& p) { return p.ToMoment; }, [](TPeriod& p, double v) { p.ToMoment = v; })
-            .Float("Data", [](const TPeriod& p) { return p.Data; }, [](TPeriod& p, double v) { p.Data = v; })
-            .Obj<TObject>("DataObject", [](const TPeriod& p) { return p.DataObject; },
-                          [](TPeriod& p, TObject* v) { p.DataObject = v; }, false)
+            .DateTime(
+                "FromMoment", [](const TPeriod& p) { return p.FromMoment; },
+                [](TPeriod& p, double v) { p.FromMoment = v; })
+            .DateTime(
+                "ToMoment", [](const TPeriod& p) { return p.ToMoment; }, [](TPeriod& p, double v) { p.ToMoment = v; })
+            .Float(
+                "Data", [](const TPeriod& p) { return p.Data; }, [](TPeriod& p, double v) { p.Data = v; })
+            .Obj<TObject>(
+                "DataObject", [](const TPeriod& p) { return p.DataObject; },
+                [](TPeriod& p, TObject* v) { p.DataObject = v; }, false)
             .Register();
     return info;
 }

@@ -14,8 +14,10 @@ const TClassInfo& TPlanObject::StaticClass() {
 
 TPlanModel* TPlanObject::GetPlanModel() {
     if (!looked_) {
-        if (auto* c = dynamic_cast<TPlanClass*>(Collection())) planModel_ = c->GetPlanModel();
-        else if (auto* r = dynamic_cast<TPlanRelation*>(Collection())) planModel_ = r->GetPlanModel();
+        if (auto* c = dynamic_cast<TPlanClass*>(Collection()))
+            planModel_ = c->GetPlanModel();
+        else if (auto* r = dynamic_cast<TPlanRelation*>(Collection()))
+            planModel_ = r->GetPlanModel();
         looked_ = planModel_ != nullptr;
     }
     return planModel_;

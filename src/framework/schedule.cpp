@@ -8,8 +8,9 @@
 namespace vx {
 
 const TEnumType& ScheduleTypeType() {
-    static const TEnumType t{"TScheduleType", {"stDaily", "stWeekly", "stMonthlyInterval", "stMonthlyDay",
-                                               "stYearlyInterval", "stYearlyDay"}};
+    static const TEnumType t{
+        "TScheduleType",
+        {"stDaily", "stWeekly", "stMonthlyInterval", "stMonthlyDay", "stYearlyInterval", "stYearlyDay"}};
     return t;
 }
 const TEnumType& RepeatTypeType() {
@@ -17,8 +18,9 @@ const TEnumType& RepeatTypeType() {
     return t;
 }
 const TEnumType& MonthType() {
-    static const TEnumType t{"TMonth", {"moJan", "moFeb", "moMar", "moApr", "moMay", "moJun", "moJul", "moAug",
-                                        "moSep", "moOct", "moNov", "moDec"}};
+    static const TEnumType t{
+        "TMonth",
+        {"moJan", "moFeb", "moMar", "moApr", "moMay", "moJun", "moJul", "moAug", "moSep", "moOct", "moNov", "moDec"}};
     return t;
 }
 const TEnumType& WeekDayType() {
@@ -40,13 +42,16 @@ template <class T, class F>
 auto Field(F T::*member) {
     return std::make_pair([member](const T& o) { return o.*member; }, [member](T& o, F v) { o.*member = v; });
 }
-#define VX_FIELD_PROP(builder, kind, T, member) \
-    builder.kind(#member, Field(&T::member).first, Field(&T::member).second)
+#define VX_FIELD_PROP(builder, kind, T, member) builder.kind(#member, Field(&T::member).first, Field(&T::member).second)
 
 // Intervals below 1 would never advance; they count as 1.
-int Step(int interval) { return interval < 1 ? 1 : interval; }
+int Step(int interval) {
+    return interval < 1 ? 1 : interval;
+}
 
-void DateParts(TDateTime d, int& y, int& m, int& day) { DecodeDate(d, y, m, day); }
+void DateParts(TDateTime d, int& y, int& m, int& day) {
+    DecodeDate(d, y, m, day);
+}
 }  // namespace
 
 const TClassInfo& TScheduleObject::StaticClass() {
@@ -144,17 +149,25 @@ const TClassInfo& TSchedRepeating::StaticClass() {
 const TClassInfo& TSchedule::StaticClass() {
     static const TClassInfo& info = [] {
         TClassBuilder<TSchedule> b("TSchedule", &TScheduleObject::StaticClass());
-        b.Obj<TPeriod>("Period", [](const TSchedule& s) { return s.Period; }, nullptr, true);
+        b.Obj<TPeriod>(
+            "Period", [](const TSchedule& s) { return s.Period; }, nullptr, true);
         b.Enum<TScheduleType>("ScheduleType", ScheduleTypeType(), Field(&TSchedule::ScheduleType).first,
                               Field(&TSchedule::ScheduleType).second);
         b.DateTime("StartMoment", Field(&TSchedule::StartMoment).first, Field(&TSchedule::StartMoment).second);
-        b.Obj<TDailySchedule>("DaySched", [](const TSchedule& s) { return s.DaySched; }, nullptr, true);
-        b.Obj<TWeeklySchedule>("WeekSched", [](const TSchedule& s) { return s.WeekSched; }, nullptr, true);
-        b.Obj<TMonthlyIntervalSchedule>("MonthIntSched", [](const TSchedule& s) { return s.MonthIntSched; }, nullptr, true);
-        b.Obj<TMonthlyDaySchedule>("MonthDaySched", [](const TSchedule& s) { return s.MonthDaySched; }, nullptr, true);
-        b.Obj<TYearlyIntervalSchedule>("YearIntSched", [](const TSchedule& s) { return s.YearIntSched; }, nullptr, true);
-        b.Obj<TYearlyDaySchedule>("YearDaySched", [](const TSchedule& s) { return s.YearDaySched; }, nullptr, true);
-        b.Obj<TSchedRepeating>("Repeating", [](const TSchedule& s) { return s.Repeating; }, nullptr, true);
+        b.Obj<TDailySchedule>(
+            "DaySched", [](const TSchedule& s) { return s.DaySched; }, nullptr, true);
+        b.Obj<TWeeklySchedule>(
+            "WeekSched", [](const TSchedule& s) { return s.WeekSched; }, nullptr, true);
+        b.Obj<TMonthlyIntervalSchedule>(
+            "MonthIntSched", [](const TSchedule& s) { return s.MonthIntSched; }, nullptr, true);
+        b.Obj<TMonthlyDaySchedule>(
+            "MonthDaySched", [](const TSchedule& s) { return s.MonthDaySched; }, nullptr, true);
+        b.Obj<TYearlyIntervalSchedule>(
+            "YearIntSched", [](const TSchedule& s) { return s.YearIntSched; }, nullptr, true);
+        b.Obj<TYearlyDaySchedule>(
+            "YearDaySched", [](const TSchedule& s) { return s.YearDaySched; }, nullptr, true);
+        b.Obj<TSchedRepeating>(
+            "Repeating", [](const TSchedule& s) { return s.Repeating; }, nullptr, true);
         return std::cref(b.Register());
     }();
     return info;
@@ -173,7 +186,9 @@ void TSchedRepeating::DescribeProps() {
     DefineProp("RepeatUntil", ptcDateTime);
 }
 
-void TSchedRepeating::SetRepeatUntil(TDateTime value) { repeatUntil_ = DateOf(value) + EncodeTime(23, 59, 59, 999); }
+void TSchedRepeating::SetRepeatUntil(TDateTime value) {
+    repeatUntil_ = DateOf(value) + EncodeTime(23, 59, 59, 999);
+}
 
 // --- schedule
 
@@ -208,7 +223,7 @@ void TSchedule::DescribeProps() {
 
 TSchedule::~TSchedule() {
     for (TObject* owned : std::initializer_list<TObject*>{Period, DaySched, WeekSched, MonthIntSched, MonthDaySched,
-                                                           YearIntSched, YearDaySched, Repeating}) {
+                                                          YearIntSched, YearDaySched, Repeating}) {
         try {
             FreeObject(owned);
         } catch (...) {
@@ -226,7 +241,8 @@ void TSchedule::GenerateOccurrences(TPeriod* window, TXOMClass* target, bool use
         if (RoundToTenDecimals(StartMoment) > RoundToTenDecimals(w->FromMoment)) w->FromMoment = StartMoment;
         if (Repeating->RepeatType == rtLimited) w->ToMoment = Repeating->RepeatUntil();
         if (RoundToTenDecimals(w->Duration()) >= 0) {
-            TSubScheduleObject* subs[] = {DaySched, WeekSched, MonthIntSched, MonthDaySched, YearIntSched, YearDaySched};
+            TSubScheduleObject* subs[] = {DaySched,      WeekSched,    MonthIntSched,
+                                          MonthDaySched, YearIntSched, YearDaySched};
             if (ScheduleType <= stYearlyDay) subs[ScheduleType]->Generate(w, target, StartMoment);
         }
     } catch (...) {
@@ -307,60 +323,52 @@ void AddMonths(int& y, int& m, int months) {
 }
 }  // namespace
 
-void TMonthlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+void TSubScheduleObject::EachMonth(TPeriod* window, TXOMClass* target, TDateTime start, int step,
+                                   const std::function<int(int, int)>& dayOf) const {
     if (!window || !target) return;
     const int span = MonthSpan(start, window->ToMoment);
     int y0, m0, d0;
     DateParts(start, y0, m0, d0);
-    for (int c = 0; c <= span; c += Step(Interval)) {
+    for (int c = 0; c <= span; c += Step(step)) {
         int y = y0, m = m0;
         AddMonths(y, m, c);
         if (y > 9999) return;
-        if (DayNumber >= 1 && DayNumber <= DaysInAMonth(y, m))
-            if (!Emit(window, target, EncodeDate(y, m, DayNumber), start)) return;
-    }
-}
-
-void TMonthlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
-    if (!window || !target) return;
-    const int span = MonthSpan(start, window->ToMoment);
-    int y0, m0, d0;
-    DateParts(start, y0, m0, d0);
-    for (int c = 0; c <= span; c += Step(Interval)) {
-        int y = y0, m = m0;
-        AddMonths(y, m, c);
-        if (y > 9999) return;
-        int day = NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1));
-        if (day <= DaysInAMonth(y, m))
+        int day = dayOf(y, m);
+        if (day >= 1 && day <= DaysInAMonth(y, m))
             if (!Emit(window, target, EncodeDate(y, m, day), start)) return;
     }
 }
 
-void TYearlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+void TSubScheduleObject::EachYear(TPeriod* window, TXOMClass* target, TDateTime start, int month,
+                                  const std::function<int(int, int)>& dayOf) const {
     if (!window || !target) return;
     const int span = YearSpan(start, window->ToMoment);
     int y0, m0, d0;
     DateParts(start, y0, m0, d0);
-    const int month = Month + 1;
     for (int c = 0; c <= span && y0 + c <= 9999; ++c) {
         int y = y0 + c;
-        if (DayNumber >= 1 && DayNumber <= DaysInAMonth(y, month))
-            if (!Emit(window, target, EncodeDate(y, month, DayNumber), start)) return;
+        int day = dayOf(y, month);
+        if (day >= 1 && day <= DaysInAMonth(y, month))
+            if (!Emit(window, target, EncodeDate(y, month, day), start)) return;
     }
 }
 
+void TMonthlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachMonth(window, target, start, Interval, [this](int, int) { return DayNumber; });
+}
+
+void TMonthlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachMonth(window, target, start, Interval,
+              [this](int y, int m) { return NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1)); });
+}
+
+void TYearlyIntervalSchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
+    EachYear(window, target, start, Month + 1, [this](int, int) { return DayNumber; });
+}
+
 void TYearlyDaySchedule::Generate(TPeriod* window, TXOMClass* target, TDateTime start) {
-    if (!window || !target) return;
-    const int span = YearSpan(start, window->ToMoment);
-    int y0, m0, d0;
-    DateParts(start, y0, m0, d0);
-    const int month = Month + 1;
-    for (int c = 0; c <= span && y0 + c <= 9999; ++c) {
-        int y = y0 + c;
-        int day = NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, month, 1));
-        if (day <= DaysInAMonth(y, month))
-            if (!Emit(window, target, EncodeDate(y, month, day), start)) return;
-    }
+    EachYear(window, target, start, Month + 1,
+             [this](int y, int m) { return NthWeekdayOfMonth(Frequence, WeekDay, EncodeDate(y, m, 1)); });
 }
 
 }  // namespace vx

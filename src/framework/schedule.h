@@ -1,6 +1,8 @@
 #pragma once
 // A recurrence schedule: daily, weekly, monthly on a day number or on the n-th weekday, yearly on a date
 // or on the n-th weekday, with an end rule. An image item owns one and stores it in its model file.
+#include <functional>
+
 #include "framework/periods.h"
 
 namespace vx {
@@ -41,6 +43,12 @@ public:
 protected:
     // Adds the occurrence on the day; false once the end rule says stop.
     bool Emit(TPeriod* window, TXOMClass* target, TDateTime day, TDateTime start) const;
+    // Every step-th month (or every year) from the start's, while the span lasts; dayOf picks the day in it
+    // (0 or a day past the month's end: none).
+    void EachMonth(TPeriod* window, TXOMClass* target, TDateTime start, int step,
+                   const std::function<int(int year, int month)>& dayOf) const;
+    void EachYear(TPeriod* window, TXOMClass* target, TDateTime start, int month,
+                  const std::function<int(int year, int month)>& dayOf) const;
 };
 
 class TDailySchedule : public TSubScheduleObject {

@@ -194,8 +194,7 @@ public:
     virtual void AddNotifier(const TXOMNotifyEvent& handler);
     virtual void CopyNotifiers(TXOMClass* source);
     virtual void RemoveNotifier(const TXOMNotifyEvent& handler);
-    virtual void Notify(TObject* sender, TObject* obj, TXOMClass* cls, const TOMProp* prop, uint8_t kind,
-                        bool async);
+    virtual void Notify(TObject* sender, TObject* obj, TXOMClass* cls, const TOMProp* prop, uint8_t kind, bool async);
 
 private:
     bool Matches(TXOMObject* obj);

@@ -76,7 +76,8 @@ void TXOMClass::ObjectAdded(TObject* sender, TOMObject* obj) {
 
 void TXOMClass::ObjectChanged(TObject* sender, TOMObject* obj, const TOMProp* prop) {
     TOMClass::ObjectChanged(sender, obj, prop);
-    if (auto* x = dynamic_cast<TXOMObject*>(obj); x && NotifyEnabled()) x->Notify(sender, prop, nkPropertyChanged, false);
+    if (auto* x = dynamic_cast<TXOMObject*>(obj); x && NotifyEnabled())
+        x->Notify(sender, prop, nkPropertyChanged, false);
 }
 
 void TXOMClass::ObjectRemoved(TObject* sender, TOMObject* obj) {
@@ -177,7 +178,9 @@ bool TXOMClass::NotifyEnabled() const {
     return !(model && !model->NotificationsOn);
 }
 
-int TXOMClass::PropCount() { return PropEngine().CountProps(ClassType()); }
+int TXOMClass::PropCount() {
+    return PropEngine().CountProps(ClassType());
+}
 
 TModelRelations* TXOMClass::GetRelations() {
     if (!Relations) return nullptr;
@@ -186,9 +189,13 @@ TModelRelations* TXOMClass::GetRelations() {
     return Relations;
 }
 
-TOMProp* TXOMClass::GetProp(int index) { return PropertiesCollection().GetPropAt(ClassType(), index); }
+TOMProp* TXOMClass::GetProp(int index) {
+    return PropertiesCollection().GetPropAt(ClassType(), index);
+}
 
-std::string TXOMClass::ToText() const { return ObjectToText(ClassType(), this, Name()); }
+std::string TXOMClass::ToText() const {
+    return ObjectToText(ClassType(), this, Name());
+}
 
 void TXOMClass::SetDefaultMarked(bool value) {
     DefaultMarked = value;
@@ -225,7 +232,9 @@ TXOMObject* TXOMClass::AddObject() {
     return obj;
 }
 
-TXOMModel* TXOMClass::GetXOMModel() const { return dynamic_cast<TXOMModel*>(GetOwner()); }
+TXOMModel* TXOMClass::GetXOMModel() const {
+    return dynamic_cast<TXOMModel*>(GetOwner());
+}
 
 void TXOMClass::Clear() {
     std::lock_guard<std::recursive_mutex> guard(ClassLock);
@@ -240,7 +249,9 @@ void TXOMClass::Clear() {
     Clearing = previous;
 }
 
-void TXOMClass::MergeInto(TXOMClass* dest) { TOMService::MergeMissing(this, dest); }
+void TXOMClass::MergeInto(TXOMClass* dest) {
+    TOMService::MergeMissing(this, dest);
+}
 
 bool TXOMClass::MarkAll() {
     SetDefaultMarked(true);
@@ -264,9 +275,13 @@ int TXOMClass::CountUnmarked() {
     return Count() - CountMarked();
 }
 
-void TXOMClass::GetProps(TPropList& dest, TTypeCodes codes) { PropEngine().CollectProps(*this, dest, codes, true); }
+void TXOMClass::GetProps(TPropList& dest, TTypeCodes codes) {
+    PropEngine().CollectProps(*this, dest, codes, true);
+}
 
-TOMProp* TXOMClass::FindProp(const std::string& name) { return PropEngine().FindProp(ClassType(), name); }
+TOMProp* TXOMClass::FindProp(const std::string& name) {
+    return PropEngine().FindProp(ClassType(), name);
+}
 
 TOMProp* TXOMClass::DefineProp(const std::string& name, uint8_t typeCode) {
     return PropEngine().DefineProp(*this, name, typeCode);

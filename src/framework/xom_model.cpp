@@ -164,7 +164,9 @@ void TXOMModel::Broadcast(uint8_t kind, bool async) {
     }
 }
 
-void TXOMModel::ClearAllClasses() { ModelClasses->ClearAll(); }
+void TXOMModel::ClearAllClasses() {
+    ModelClasses->ClearAll();
+}
 
 void TXOMModel::Clear() {
     ClearAllClasses();
@@ -279,7 +281,8 @@ const TClassInfo& TXOMRelation::StaticClass() {
 
 TXOMRelation::TXOMRelation(const TClassInfo& itemClass, std::string name, std::string sourceRole,
                            std::string targetRole, TPersistent* owner)
-    : TXOMClass(itemClass, std::move(name), 0, owner), SourceRole(std::move(sourceRole)),
+    : TXOMClass(itemClass, std::move(name), 0, owner),
+      SourceRole(std::move(sourceRole)),
       TargetRole(std::move(targetRole)) {}
 
 TXOMRelation::~TXOMRelation() {

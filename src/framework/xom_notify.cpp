@@ -17,7 +17,9 @@ void TXOMNotifier::AfterConstruction() {
     NotifyThread().RecordCreated(this);
 }
 
-TXOMNotifier::~TXOMNotifier() { NotifyThread().RecordFreed(this); }
+TXOMNotifier::~TXOMNotifier() {
+    NotifyThread().RecordFreed(this);
+}
 
 const TClassInfo& TXOMNotifiers::StaticClass() {
     static const TClassInfo& info = TClassBuilder<TXOMNotifiers>("TXOMNotifiers", &TXOMClass::StaticClass()).Register();
@@ -30,7 +32,9 @@ TXOMNotifiers::TXOMNotifiers(std::string name, TPersistent* owner)
 // Freeing the records drops their queued deliveries (see RecordFreed).
 TXOMNotifiers::~TXOMNotifiers() = default;
 
-bool TXOMNotifiers::IsQueue() const { return this == NotifyThread().Queue(); }
+bool TXOMNotifiers::IsQueue() const {
+    return this == NotifyThread().Queue();
+}
 
 TXOMNotifier* TXOMNotifiers::Find(const TXOMNotifyEvent& handler) const {
     for (int i = Count() - 1; i >= 0; --i)

@@ -46,8 +46,7 @@ public:
     virtual TXOMNotifier* Add(const TXOMNotifyEvent& handler);
     virtual bool IsQueued(TObject* sender, TObject* obj, TXOMClass* cls, const TOMProp* prop, uint8_t kind,
                           const TXOMNotifyEvent& handler) const;
-    virtual void Dispatch(TObject* sender, TObject* obj, TXOMClass* cls, const TOMProp* prop, uint8_t kind,
-                          bool async);
+    virtual void Dispatch(TObject* sender, TObject* obj, TXOMClass* cls, const TOMProp* prop, uint8_t kind, bool async);
     bool IsQueue() const;
 };
 
@@ -114,6 +113,8 @@ private:
 TXOMNotifyThread& NotifyThread();
 
 // The object model's shut-down: the queue is only told to stop; nothing is delivered after it.
-inline void FinalizeObjectModel() { NotifyThread().Terminate(); }
+inline void FinalizeObjectModel() {
+    NotifyThread().Terminate();
+}
 
 }  // namespace vx

@@ -49,15 +49,21 @@ int TXOMObject::PropCount() {
     return propCountCache_;
 }
 
-TOMProp* TXOMObject::GetProp(int index) { return PropertiesCollection().GetPropAt(ClassType(), index); }
+TOMProp* TXOMObject::GetProp(int index) {
+    return PropertiesCollection().GetPropAt(ClassType(), index);
+}
 
 void TXOMObject::SetClassItem(int index, TXOMObject* value) {
     if (TXOMClass* cls = GetXOMClass()) cls->SetItem(index, value);
 }
 
-TOMProp* TXOMObject::FindProp(const std::string& name) { return PropertiesCollection().FindProp(ClassType(), name); }
+TOMProp* TXOMObject::FindProp(const std::string& name) {
+    return PropertiesCollection().FindProp(ClassType(), name);
+}
 
-std::string TXOMObject::ToText() const { return ObjectToText(ClassType(), this, "..."); }
+std::string TXOMObject::ToText() const {
+    return ObjectToText(ClassType(), this, "...");
+}
 
 std::string TXOMObject::SourceText() {
     TXOMObject* o = GetSource();
@@ -78,9 +84,13 @@ void TXOMObject::Notify(TObject* sender, const TOMProp* prop, uint8_t kind, bool
     if (kind == nkAdded) ApplyDefaults();
 }
 
-TXOMClass* TXOMObject::GetXOMClass() const { return dynamic_cast<TXOMClass*>(Collection()); }
+TXOMClass* TXOMObject::GetXOMClass() const {
+    return dynamic_cast<TXOMClass*>(Collection());
+}
 
-void TXOMObject::RenewGUID() { SetGUID(NewObjectGuid()); }
+void TXOMObject::RenewGUID() {
+    SetGUID(NewObjectGuid());
+}
 
 TXOMObject* TXOMObject::MoveToClass(TXOMClass* dest, bool force) {
     bool toBin = !dest || static_cast<TOMClass*>(dest) == Trashbin();
@@ -208,9 +218,13 @@ bool TXOMObject::Validate(TObject* sender, std::string& message, const TOMProp* 
     return true;
 }
 
-void TXOMObject::GetProps(TPropList& dest, TTypeCodes codes) { PropEngine().CollectProps(*this, dest, codes, false); }
+void TXOMObject::GetProps(TPropList& dest, TTypeCodes codes) {
+    PropEngine().CollectProps(*this, dest, codes, false);
+}
 
-TOMProp* TXOMObject::FindPropByName(const std::string& name) { return PropEngine().FindProp(ClassType(), name); }
+TOMProp* TXOMObject::FindPropByName(const std::string& name) {
+    return PropEngine().FindProp(ClassType(), name);
+}
 
 int TXOMObject::CountRelationProps(int filter) {
     int n = 0;

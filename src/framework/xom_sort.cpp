@@ -26,7 +26,8 @@ std::string SortKeyPart(const TOMProp* prop, const TObject* obj) {
                 return VarToStr(v) == "True" ? "0" : "1";
             }
             return GetPropText(prop, obj);
-        default: return GetPropText(prop, obj);
+        default:
+            return GetPropText(prop, obj);
     }
 }
 

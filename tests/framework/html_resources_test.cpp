@@ -1,6 +1,7 @@
+#include "framework/html_resources.h"
+
 #include <gtest/gtest.h>
 
-#include "framework/html_resources.h"
 #include "framework/public_unit.h"
 #include "om_fixture.h"
 #include "platform/codecs/format_table.h"
@@ -25,7 +26,8 @@ public:
 const TClassInfo& TResourceModel::StaticClass() {
     static const TClassInfo& info =
         TClassBuilder<TResourceModel>("TResourceModel", &TXOMModel::StaticClass())
-            .Obj<THTMLResources>("Resources", [](const TResourceModel& m) { return m.Resources; }, nullptr, true)
+            .Obj<THTMLResources>(
+                "Resources", [](const TResourceModel& m) { return m.Resources; }, nullptr, true)
             .Register();
     return info;
 }

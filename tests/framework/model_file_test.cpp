@@ -116,7 +116,7 @@ TEST(ModelFile, MissingDamagedAndLyingFilesChangeNothing) {
     TMemoryStream good;
     full->SaveModelToStream(good, false);
     std::vector<std::vector<uint8_t>> bad;
-    bad.push_back({});                                                                   // empty
+    bad.push_back({});                                                                       // empty
     bad.emplace_back(good.Bytes().begin(), good.Bytes().begin() + good.Bytes().size() / 2);  // truncated
     std::vector<uint8_t> lying = good.Bytes();
     lying[4] = 0xFF;  // the class name claims 255 bytes
@@ -159,7 +159,8 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndLeavesModifiedSet) {
 
     if (geteuid() != 0) {  // permissions do not bind root
         m->SetName("");
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         m->SaveModelToFile(file, false);
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
         EXPECT_TRUE(m->Modified());

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "framework/om_static.h"
 #include "om_fixture.h"
 
 namespace vx::testing {
@@ -10,7 +11,8 @@ namespace {
 TEST(OMObject, NewObjectIdentityStateAndClock) {
     Owned<TPersons> persons(Construct<TPersons>("P", 0, nullptr));
     TPerson* p = persons->AddObject();
-    EXPECT_TRUE(std::regex_match(p->GUID(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})")))
+    EXPECT_TRUE(
+        std::regex_match(p->GUID(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})")))
         << p->GUID();
     EXPECT_EQ(p->OldGUID(), p->GUID());
     EXPECT_EQ(p->State(), omInserted);
@@ -121,6 +123,44 @@ TEST(OMService, RecursiveCollectEndsOnACycle) {
     ASSERT_EQ(found->Count(), 2);  // y, then x again, and no further
     EXPECT_EQ(found->GetItem(0)->GUID(), y->GUID());
     EXPECT_EQ(found->GetItem(1)->GUID(), x->GUID());
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+struct FireCounter {
+    int fired = 0;
+    void On(TObject*) { ++fired; }
+};
+
+TEST(OMStatic, DebugLineNameAndTriggers) {
+    Owned<TDebugLines> lines(Construct<TDebugLines>("Debug Info"));
+    auto* line = static_cast<TDebugLine*>(lines->Add());
+    line->Nesting = 2;
+    line->UnitName = "u";
+    line->ClssName = "c";
+    line->MethdName = "m";
+    line->Comment = "x";
+    EXPECT_EQ(line->GetName(), "2.u.c.m.x");
+    EXPECT_EQ(line->GetName().size(), 9u);
+    auto* copy = static_cast<TDebugLine*>(line->CopyTo(lines.get()));
+    EXPECT_EQ(copy->GetName(), "2.u.c.m.x");
+
+    Owned<TTriggers> triggers(Construct<TTriggers>());
+    FireCounter counter;
+    auto* on = static_cast<TTrigger*>(triggers->Add());
+    auto* off = static_cast<TTrigger*>(triggers->Add());
+    on->Enabled = true;
+    on->OnTrigger = TNotifyEvent::Bind<&FireCounter::On>(&counter);
+    int param = 0;
+    triggers->FireAll(&param);
+    EXPECT_EQ(counter.fired, 1);
+    EXPECT_TRUE(on->Fired);
+    EXPECT_FALSE(off->Fired);
+    EXPECT_EQ(off->Param, &param);
 }
 
 }  // namespace

@@ -114,12 +114,14 @@ inline const TClassInfo& TLink::StaticClass() {
 }
 
 inline const TClassInfo& TPeopleModel::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TPeopleModel>("TPeopleModel", &TXOMModel::StaticClass())
-            .Obj<TPersons>("Persons", [](const TPeopleModel& m) { return m.Persons; }, nullptr, true)
-            .Obj<TXOMClass>("Pets", [](const TPeopleModel& m) { return m.Pets; }, nullptr, true)
-            .Obj<TXOMRelation>("Owns", [](const TPeopleModel& m) { return m.Owns; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TPeopleModel>("TPeopleModel", &TXOMModel::StaticClass())
+                                        .Obj<TPersons>(
+                                            "Persons", [](const TPeopleModel& m) { return m.Persons; }, nullptr, true)
+                                        .Obj<TXOMClass>(
+                                            "Pets", [](const TPeopleModel& m) { return m.Pets; }, nullptr, true)
+                                        .Obj<TXOMRelation>(
+                                            "Owns", [](const TPeopleModel& m) { return m.Owns; }, nullptr, true)
+                                        .Register();
     return info;
 }
 

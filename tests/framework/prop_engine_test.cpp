@@ -25,8 +25,8 @@ TEST_F(PropEngineTest, DescriptorsAreRegisteredOncePerTypeInDeclarationOrder) {
     EXPECT_LE(before, 1);
     std::vector<std::string> names;
     for (int i = 0; i < p->PropCount(); ++i) names.push_back(p->GetProp(i)->Name());
-    std::vector<std::string> expected{"GUID",  "Name",       "SourceGUID", "TargetGUID", "Target2GUID", "State",
-                                      "CreatedAt", "ModifiedAt", "Marked", "Age",        "Nick",        "Born",
+    std::vector<std::string> expected{"GUID",      "Name",       "SourceGUID", "TargetGUID", "Target2GUID", "State",
+                                      "CreatedAt", "ModifiedAt", "Marked",     "Age",        "Nick",        "Born",
                                       "Active",    "Score",      "Vip",        "Notes",      "Big"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(p->FindProp("nIcK"), p->FindProp("Nick"));
@@ -53,13 +53,19 @@ struct TextCase {
 
 TEST_F(PropEngineTest, GenericWritesAndReadsPerKind) {
     const TextCase cases[] = {
-        {"Active", Variant("True"), "True"},   {"Active", Variant(""), "False"},
-        {"Active", Variant(true), "True"},     {"Age", Variant("12"), "12"},
-        {"Age", Variant(""), "0"},             {"Age", Variant(), "0"},
+        {"Active", Variant("True"), "True"},
+        {"Active", Variant(""), "False"},
+        {"Active", Variant(true), "True"},
+        {"Age", Variant("12"), "12"},
+        {"Age", Variant(""), "0"},
+        {"Age", Variant(), "0"},
         {"Big", Variant("-5000000000"), "-5000000000"},
-        {"Vip", Variant("True"), "True"},      {"Vip", Variant("False"), "False"},
-        {"State", Variant("omUpdated"), "omUpdated"}, {"Nick", Variant(), ""},
-        {"Notes", Variant("a\r\nb"), "a\r\nb\r\n"}, {"Born", Variant(0.0), ""},
+        {"Vip", Variant("True"), "True"},
+        {"Vip", Variant("False"), "False"},
+        {"State", Variant("omUpdated"), "omUpdated"},
+        {"Nick", Variant(), ""},
+        {"Notes", Variant("a\r\nb"), "a\r\nb\r\n"},
+        {"Born", Variant(0.0), ""},
     };
     for (const TextCase& c : cases) {
         SetPropVariant(Prop(c.prop), nullptr, p, c.write);

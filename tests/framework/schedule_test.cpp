@@ -1,6 +1,7 @@
+#include "framework/schedule.h"
+
 #include <gtest/gtest.h>
 
-#include "framework/schedule.h"
 #include "om_fixture.h"
 
 namespace vx::testing {
@@ -18,10 +19,10 @@ public:
 };
 
 const TClassInfo& TPlannedItem::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TPlannedItem>("TPlannedItem", &TXOMObject::StaticClass())
-            .Obj<TSchedule>("Schedule", [](const TPlannedItem& i) { return i.Schedule; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TPlannedItem>("TPlannedItem", &TXOMObject::StaticClass())
+                                        .Obj<TSchedule>(
+                                            "Schedule", [](const TPlannedItem& i) { return i.Schedule; }, nullptr, true)
+                                        .Register();
     return info;
 }
 
@@ -37,10 +38,10 @@ public:
 };
 
 const TClassInfo& TPlannedModel::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TPlannedModel>("TPlannedModel", &TXOMModel::StaticClass())
-            .Obj<TXOMClass>("Items", [](const TPlannedModel& m) { return m.Items; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TPlannedModel>("TPlannedModel", &TXOMModel::StaticClass())
+                                        .Obj<TXOMClass>(
+                                            "Items", [](const TPlannedModel& m) { return m.Items; }, nullptr, true)
+                                        .Register();
     return info;
 }
 
@@ -114,6 +115,16 @@ TEST_F(GenerateTest, DayThirtyOneOnlyInLongMonthsAndLastFridays) {
     EXPECT_EQ(s->MonthDaySched->NthWeekdayOfMonth(frLast, wdFr, EncodeDate(2023, 3, 10)), 31);
     EXPECT_EQ(s->MonthDaySched->NthWeekdayOfMonth(frSecond, wdMo, EncodeDate(2023, 3, 10)), 13);
     EXPECT_EQ(s->MonthDaySched->NthWeekdayOfMonth(9, wdMo, EncodeDate(2023, 3, 10)), 1);
+}
+
+TEST_F(GenerateTest, YearlyOnFebruaryTwentyNinthOnlyInLeapYears) {
+    s->ScheduleType = stYearlyInterval;
+    s->YearIntSched->Month = moFeb;
+    s->YearIntSched->DayNumber = 29;
+    Run(EncodeDate(2023, 1, 1), EncodeDate(2028, 12, 31));
+    ASSERT_EQ(target->Count(), 2);
+    EXPECT_EQ(static_cast<TPeriod*>(target->GetItem(0))->FromMoment, EncodeDate(2024, 2, 29) + EncodeTime(10, 0, 0, 0));
+    EXPECT_EQ(static_cast<TPeriod*>(target->GetItem(1))->FromMoment, EncodeDate(2028, 2, 29) + EncodeTime(10, 0, 0, 0));
 }
 
 TEST_F(GenerateTest, MaximizedStopsAndAnIntervalBelowOneStillEnds) {

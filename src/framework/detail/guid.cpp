@@ -3,6 +3,8 @@
 
 namespace vx {
 
-std::string NewObjectGuid() { return NewGuidString(); }
+std::string NewObjectGuid() {
+    return NewGuidString();
+}
 
 }  // namespace vx

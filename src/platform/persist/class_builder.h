@@ -21,13 +21,12 @@ namespace vx {
 
 namespace detail {
 template <class T>
-inline constexpr TOrdType OrdTypeOf = std::is_signed_v<T>
-                                          ? (sizeof(T) == 1 ? TOrdType::otSByte
-                                             : sizeof(T) == 2 ? TOrdType::otSWord
-                                                              : TOrdType::otSLong)
-                                          : (sizeof(T) == 1 ? TOrdType::otUByte
-                                             : sizeof(T) == 2 ? TOrdType::otUWord
-                                                              : TOrdType::otULong);
+inline constexpr TOrdType OrdTypeOf = std::is_signed_v<T> ? (sizeof(T) == 1   ? TOrdType::otSByte
+                                                             : sizeof(T) == 2 ? TOrdType::otSWord
+                                                                              : TOrdType::otSLong)
+                                                          : (sizeof(T) == 1   ? TOrdType::otUByte
+                                                             : sizeof(T) == 2 ? TOrdType::otUWord
+                                                                              : TOrdType::otULong);
 }  // namespace detail
 
 template <class T>
@@ -41,9 +40,7 @@ public:
                     return CreateItem<T>(dynamic_cast<TCollection*>(arg));
                 };
             } else if constexpr (std::is_base_of_v<TComponent, T> && std::is_constructible_v<T, TComponent*>) {
-                info_->factory_ = [](TObject* arg) -> TObject* {
-                    return Construct<T>(dynamic_cast<TComponent*>(arg));
-                };
+                info_->factory_ = [](TObject* arg) -> TObject* { return Construct<T>(dynamic_cast<TComponent*>(arg)); };
             } else if constexpr (std::is_default_constructible_v<T>) {
                 info_->factory_ = [](TObject*) -> TObject* { return Construct<T>(); };
             }

@@ -117,7 +117,8 @@ void Collect(const TObject& obj, const std::string& prefix, std::vector<TStreamP
                 }
                 break;
             }
-            default: break;  // methods, records and the like are not streamed
+            default:
+                break;  // methods, records and the like are not streamed
         }
     }
     if (auto* persistent = dynamic_cast<const TPersistent*>(&obj)) {
@@ -167,7 +168,8 @@ private:
                 Lines(cur, *p, prop.value);
                 return;
             }
-            if (p->kind != TTypeKind::tkClass || !p->owned || p->isStrings) Fail("Property " + path[i] + " does not exist");
+            if (p->kind != TTypeKind::tkClass || !p->owned || p->isStrings)
+                Fail("Property " + path[i] + " does not exist");
             TObject* sub = cur ? p->getObj(*cur) : nullptr;
             if (cur && !sub) Fail("Property " + path[i] + " holds no object");
             cur = sub;
@@ -254,8 +256,11 @@ private:
                 if (!detail::HasVariantSetter(p)) Fail("Property " + p.name + " is read-only");
                 apply([&](TObject& o) { detail::StreamToVariantProp(o, p, v); });
                 return;
-            case TTypeKind::tkClass: Object(obj, p, v, depth); return;
-            default: Invalid();
+            case TTypeKind::tkClass:
+                Object(obj, p, v, depth);
+                return;
+            default:
+                Invalid();
         }
     }
 
@@ -343,12 +348,20 @@ void TreeToComponent(const TStreamComponent& tree, TComponent& root) {
     Applier(root, false).Props(&root, root.ClassType(), tree.props, 0);
 }
 
-void WriteComponent(TStream& out, const TComponent& root) { WriteBinaryComponent(out, ComponentToTree(root)); }
+void WriteComponent(TStream& out, const TComponent& root) {
+    WriteBinaryComponent(out, ComponentToTree(root));
+}
 
-void ReadComponent(TStream& in, TComponent& root) { TreeToComponent(ReadBinaryComponent(in), root); }
+void ReadComponent(TStream& in, TComponent& root) {
+    TreeToComponent(ReadBinaryComponent(in), root);
+}
 
-std::string ComponentToText(const TComponent& root) { return FormatTextComponent(ComponentToTree(root)); }
+std::string ComponentToText(const TComponent& root) {
+    return FormatTextComponent(ComponentToTree(root));
+}
 
-void ComponentFromText(const std::string& text, TComponent& root) { TreeToComponent(ParseTextComponent(text), root); }
+void ComponentFromText(const std::string& text, TComponent& root) {
+    TreeToComponent(ParseTextComponent(text), root);
+}
 
 }  // namespace vx

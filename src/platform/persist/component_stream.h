@@ -83,7 +83,7 @@ struct TStreamComponent {
 // Caps of the readers (ruling: never trust what the input claims).
 inline constexpr int kMaxStreamDepth = 64;
 
-TStreamComponent ReadBinaryComponent(TStream& in);   // from the current position; reads "TPF0" first
+TStreamComponent ReadBinaryComponent(TStream& in);  // from the current position; reads "TPF0" first
 void WriteBinaryComponent(TStream& out, const TStreamComponent& root);
 TStreamComponent ParseTextComponent(const std::string& text);
 std::string FormatTextComponent(const TStreamComponent& root);

@@ -69,7 +69,8 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= ComponentCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return components_[static_cast<size_t>(index)];
 }
 
@@ -124,7 +125,9 @@ void TCollectionItem::SetIndex(int value) {
     if (current >= 0 && current != value) collection_->MoveItem(current, value);
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return collection_; }
+TPersistent* TCollectionItem::GetOwner() const {
+    return collection_;
+}
 
 // --- TCollection
 
@@ -172,7 +175,9 @@ void TCollection::Clear() {
     EndUpdate();
 }
 
-void TCollection::Delete(int index) { FreeObject(Items(index)); }
+void TCollection::Delete(int index) {
+    FreeObject(Items(index));
+}
 
 TCollectionItem* TCollection::FindItemID(int id) const {
     for (TCollectionItem* item : items_)

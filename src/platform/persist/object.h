@@ -16,15 +16,17 @@
 
 namespace vx {
 
-VX_DECLARE_EXCEPTION(EPropertyError, Exception);      // unknown property, read-only property
+VX_DECLARE_EXCEPTION(EPropertyError, Exception);  // unknown property, read-only property
 VX_DECLARE_EXCEPTION(EPropertyConvertError, Exception);
-VX_DECLARE_EXCEPTION(EListError, Exception);          // index out of range
+VX_DECLARE_EXCEPTION(EListError, Exception);  // index out of range
 VX_DECLARE_EXCEPTION(EComponentError, Exception);
 VX_DECLARE_EXCEPTION(EClassNotFound, EReadError);
 
-#define VX_CLASS_INFO()                                 \
-    static const ::vx::TClassInfo& StaticClass();       \
-    const ::vx::TClassInfo& ClassType() const override { return StaticClass(); }
+#define VX_CLASS_INFO()                                  \
+    static const ::vx::TClassInfo& StaticClass();        \
+    const ::vx::TClassInfo& ClassType() const override { \
+        return StaticClass();                            \
+    }
 
 class TObject {
 public:

@@ -5,8 +5,12 @@
 namespace vx {
 
 namespace {
-[[noreturn]] void ReadOnly(const TPropInfo& p) { throw EPropertyError("Property " + p.name + " is read-only"); }
-[[noreturn]] void WrongKind(const TPropInfo& p) { throw EPropertyError("Invalid property type: " + p.name); }
+[[noreturn]] void ReadOnly(const TPropInfo& p) {
+    throw EPropertyError("Property " + p.name + " is read-only");
+}
+[[noreturn]] void WrongKind(const TPropInfo& p) {
+    throw EPropertyError("Invalid property type: " + p.name);
+}
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -16,7 +20,9 @@ std::string TrimBlanks(const std::string& s) {
 }
 }  // namespace
 
-const TPropInfo* FindPropInfo(const TObject& obj, const std::string& name) { return obj.ClassType().Find(name); }
+const TPropInfo* FindPropInfo(const TObject& obj, const std::string& name) {
+    return obj.ClassType().Find(name);
+}
 
 const TPropInfo& GetPropInfo(const TObject& obj, const std::string& name) {
     const TPropInfo* p = FindPropInfo(obj, name);
@@ -26,12 +32,18 @@ const TPropInfo& GetPropInfo(const TObject& obj, const std::string& name) {
 
 int64_t TruncateOrdinal(TOrdType type, int64_t v) {
     switch (type) {
-        case TOrdType::otSByte: return static_cast<int8_t>(v);
-        case TOrdType::otUByte: return static_cast<uint8_t>(v);
-        case TOrdType::otSWord: return static_cast<int16_t>(v);
-        case TOrdType::otUWord: return static_cast<uint16_t>(v);
-        case TOrdType::otSLong: return static_cast<int32_t>(v);
-        case TOrdType::otULong: return static_cast<uint32_t>(v);
+        case TOrdType::otSByte:
+            return static_cast<int8_t>(v);
+        case TOrdType::otUByte:
+            return static_cast<uint8_t>(v);
+        case TOrdType::otSWord:
+            return static_cast<int16_t>(v);
+        case TOrdType::otUWord:
+            return static_cast<uint16_t>(v);
+        case TOrdType::otSLong:
+            return static_cast<int32_t>(v);
+        case TOrdType::otULong:
+            return static_cast<uint32_t>(v);
     }
     return v;
 }

@@ -11,7 +11,8 @@ Variant GetPropValue(const TObject& obj, const TPropInfo& p, bool preferStrings)
             if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
             return Variant(v);
         }
-        case TTypeKind::tkInt64: return Variant(GetOrdProp(obj, p));
+        case TTypeKind::tkInt64:
+            return Variant(GetOrdProp(obj, p));
         case TTypeKind::tkEnumeration:
             if (preferStrings && p.enumType) return Variant(GetEnumProp(obj, p));
             if (p.enumType && p.enumType->IsBoolean()) return Variant(GetOrdProp(obj, p) != 0);
@@ -24,11 +25,13 @@ Variant GetPropValue(const TObject& obj, const TPropInfo& p, bool preferStrings)
             return Variant(GetFloatProp(obj, p));
         case TTypeKind::tkString:
         case TTypeKind::tkLString:
-        case TTypeKind::tkWString: return Variant(GetStrProp(obj, p));
+        case TTypeKind::tkWString:
+            return Variant(GetStrProp(obj, p));
         case TTypeKind::tkVariant:
             if (!p.getVar) break;
             return p.getVar(obj);
-        default: break;
+        default:
+            break;
     }
     return Variant();
 }
@@ -36,7 +39,9 @@ Variant GetPropValue(const TObject& obj, const TPropInfo& p, bool preferStrings)
 void SetPropValue(TObject& obj, const TPropInfo& p, const Variant& value) {
     switch (p.kind) {
         case TTypeKind::tkInteger:
-        case TTypeKind::tkInt64: SetOrdProp(obj, p, value.AsInt64()); return;
+        case TTypeKind::tkInt64:
+            SetOrdProp(obj, p, value.AsInt64());
+            return;
         case TTypeKind::tkChar:
         case TTypeKind::tkWChar:
             if (value.IsString()) {
@@ -65,12 +70,15 @@ void SetPropValue(TObject& obj, const TPropInfo& p, const Variant& value) {
             return;
         case TTypeKind::tkString:
         case TTypeKind::tkLString:
-        case TTypeKind::tkWString: SetStrProp(obj, p, VarToStr(value)); return;
+        case TTypeKind::tkWString:
+            SetStrProp(obj, p, VarToStr(value));
+            return;
         case TTypeKind::tkVariant:
             if (!p.setVar) throw EPropertyError("Property " + p.name + " is read-only");
             p.setVar(obj, value);
             return;
-        default: throw EPropertyConvertError("Invalid property value: " + p.name + " takes no Variant");
+        default:
+            throw EPropertyConvertError("Invalid property value: " + p.name + " takes no Variant");
     }
 }
 

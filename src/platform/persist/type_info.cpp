@@ -27,14 +27,20 @@ const TEnumType& BooleanType() {
 
 bool TPropInfo::HasSetter() const {
     switch (kind) {
-        case TTypeKind::tkFloat: return static_cast<bool>(setFloat);
+        case TTypeKind::tkFloat:
+            return static_cast<bool>(setFloat);
         case TTypeKind::tkLString:
         case TTypeKind::tkString:
-        case TTypeKind::tkWString: return static_cast<bool>(setStr);
-        case TTypeKind::tkClass: return isStrings ? static_cast<bool>(setLines) : static_cast<bool>(setObj);
-        case TTypeKind::tkMethod: return static_cast<bool>(setMethod);
-        case TTypeKind::tkVariant: return static_cast<bool>(setVar);
-        default: return static_cast<bool>(setOrd);
+        case TTypeKind::tkWString:
+            return static_cast<bool>(setStr);
+        case TTypeKind::tkClass:
+            return isStrings ? static_cast<bool>(setLines) : static_cast<bool>(setObj);
+        case TTypeKind::tkMethod:
+            return static_cast<bool>(setMethod);
+        case TTypeKind::tkVariant:
+            return static_cast<bool>(setVar);
+        default:
+            return static_cast<bool>(setOrd);
     }
 }
 
@@ -45,8 +51,10 @@ bool TPropInfo::IsOrdinal() const {
         case TTypeKind::tkEnumeration:
         case TTypeKind::tkSet:
         case TTypeKind::tkWChar:
-        case TTypeKind::tkInt64: return true;
-        default: return false;
+        case TTypeKind::tkInt64:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -75,14 +75,14 @@ class TClassInfo;
 struct TPropInfo {
     std::string name;
     TTypeKind kind = TTypeKind::tkUnknown;
-    const TEnumType* enumType = nullptr;     // enumeration, or the element type of a set
+    const TEnumType* enumType = nullptr;  // enumeration, or the element type of a set
     TFloatType floatType = TFloatType::ftDouble;
     TOrdType ordType = TOrdType::otSLong;
-    std::optional<int64_t> defaultOrd;      // declared default of an ordinal; none means always written
+    std::optional<int64_t> defaultOrd;           // declared default of an ordinal; none means always written
     std::function<bool(const TObject&)> stored;  // null: stored
-    const TClassInfo* classType = nullptr;  // declared class of an object property
-    bool owned = false;                     // owned sub-object (streamed by value) or a reference
-    bool isStrings = false;                 // an owned string list, streamed as "<name>.Strings"
+    const TClassInfo* classType = nullptr;       // declared class of an object property
+    bool owned = false;                          // owned sub-object (streamed by value) or a reference
+    bool isStrings = false;                      // an owned string list, streamed as "<name>.Strings"
     const TClassInfo* declaredIn = nullptr;
 
     std::function<int64_t(const TObject&)> getOrd;

@@ -41,21 +41,21 @@ std::vector<uint8_t> Save(const TComponent& c) {
 TEST(BinaryStream, ReadsEveryValueTagFromHandMadeBytes) {
     Bytes f;
     f.begin("TSample", "S");
-    f.str("Count").raw({3, 0x34, 0x12});                                      // vaInt16
-    f.str("Big").raw({19, 0, 0, 0, 0, 1, 0, 0, 0});                           // vaInt64
-    f.str("Flag").raw({9});                                                   // vaTrue
-    f.str("Shade").raw({7}).str("shGreen");                                   // vaIdent
-    f.str("Shades").raw({11}).str("shRed").str("shBlue").str("");             // vaSet
-    f.str("Number").raw({5, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F});          // vaExtended 1.5
-    f.str("When").raw({17, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F});                    // vaDate 1.5
-    f.str("Text").raw({12, 2, 0, 0, 0, 'a', 0x80});                           // vaLString, Windows-1252
+    f.str("Count").raw({3, 0x34, 0x12});                                             // vaInt16
+    f.str("Big").raw({19, 0, 0, 0, 0, 1, 0, 0, 0});                                  // vaInt64
+    f.str("Flag").raw({9});                                                          // vaTrue
+    f.str("Shade").raw({7}).str("shGreen");                                          // vaIdent
+    f.str("Shades").raw({11}).str("shRed").str("shBlue").str("");                    // vaSet
+    f.str("Number").raw({5, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F});                 // vaExtended 1.5
+    f.str("When").raw({17, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F});                           // vaDate 1.5
+    f.str("Text").raw({12, 2, 0, 0, 0, 'a', 0x80});                                  // vaLString, Windows-1252
     f.str("Lines.Strings").raw({1}).text("x").raw({20, 2, 0, 0, 0, 0xC3, 0xA9, 0});  // vaList, vaUTF8String
-    f.str("Inner.Ratio").raw({4, 0x10, 0, 0, 0});                              // dotted, vaInt32 into a float
-    f.str("Items").raw({14, 1}).str("Value").raw({2, 0xFE}).raw({0});         // vaCollection, vaInt8 -2
-    f.raw({1}).str("Label").raw({18, 1, 0, 0, 0, 0xAC, 0x20}).raw({0}).raw({0});  // vaWString U+20AC
-    f.str("Buddy").raw({13});                                                 // vaNil
-    f.str("Blob").raw({10, 3, 0, 0, 0, 1, 2, 3});                             // vaBinary via the hook
-    f.str("Extra").raw({0});                                                  // vaNull into a variant
+    f.str("Inner.Ratio").raw({4, 0x10, 0, 0, 0});                                    // dotted, vaInt32 into a float
+    f.str("Items").raw({14, 1}).str("Value").raw({2, 0xFE}).raw({0});                // vaCollection, vaInt8 -2
+    f.raw({1}).str("Label").raw({18, 1, 0, 0, 0, 0xAC, 0x20}).raw({0}).raw({0});     // vaWString U+20AC
+    f.str("Buddy").raw({13});                                                        // vaNil
+    f.str("Blob").raw({10, 3, 0, 0, 0, 1, 2, 3});                                    // vaBinary via the hook
+    f.str("Extra").raw({0});                                                         // vaNull into a variant
     f.raw({0, 0});
 
     TSample s;
@@ -141,8 +141,10 @@ void ExpectSame(const TSample& a, const TSample& b) {
     EXPECT_EQ(a.inner.ratio, b.inner.ratio);
     ASSERT_EQ(a.items.Count(), b.items.Count());
     for (int i = 0; i < a.items.Count(); ++i) {
-        EXPECT_EQ(static_cast<TSampleItem*>(a.items.Items(i))->value, static_cast<TSampleItem*>(b.items.Items(i))->value);
-        EXPECT_EQ(static_cast<TSampleItem*>(a.items.Items(i))->label, static_cast<TSampleItem*>(b.items.Items(i))->label);
+        EXPECT_EQ(static_cast<TSampleItem*>(a.items.Items(i))->value,
+                  static_cast<TSampleItem*>(b.items.Items(i))->value);
+        EXPECT_EQ(static_cast<TSampleItem*>(a.items.Items(i))->label,
+                  static_cast<TSampleItem*>(b.items.Items(i))->label);
     }
     EXPECT_EQ(a.blob, b.blob);
     EXPECT_TRUE(a.extra.Identical(b.extra));
@@ -258,7 +260,7 @@ TEST(StreamReaders, RefuseDamagedInputWithoutChangingTheObject) {
 
     EXPECT_THROW(ComponentFromText("object S: TSample\n  Count = 'x\nend\n", u), EReadError);
     EXPECT_THROW(ComponentFromText("object S: TSample\n  Count = 1\n", u), EReadError);
-    EXPECT_THROW(ComponentFromText(std::string(5000, '(') , u), EReadError);
+    EXPECT_THROW(ComponentFromText(std::string(5000, '('), u), EReadError);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(ClassInfo, RegisteredOnceAndFoundByNameIgnoringCase) {
 TEST(ClassInfo, AllListsBaseClassPropertiesFirstInDeclarationOrder) {
     std::vector<std::string> names;
     for (const TPropInfo* p : TSample::StaticClass().All()) names.push_back(p->name);
-    std::vector<std::string> expected{"Name",  "Tag",   "Count", "Big",   "Flag",  "Shade", "Shades", "Number",
-                                      "When",  "Text",  "Lines", "Inner", "Items", "Buddy", "Extra", "Hidden"};
+    std::vector<std::string> expected{"Name", "Tag",  "Count", "Big",   "Flag",  "Shade", "Shades", "Number",
+                                      "When", "Text", "Lines", "Inner", "Items", "Buddy", "Extra",  "Hidden"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(TSample::StaticClass().Own().size(), 14u);
     EXPECT_EQ(TSample::StaticClass().Find("sHaDeS")->name, "Shades");

@@ -83,8 +83,8 @@ public:
 
     void DefineProperties(TFiler& filer) override {
         filer.DefineBinaryProperty(
-            "Blob", [this](TStream& s) { blob = s.ReadBytes(s.Size()); },
-            [this](TStream& s) { s.WriteBytes(blob); }, blobWritten);
+            "Blob", [this](TStream& s) { blob = s.ReadBytes(s.Size()); }, [this](TStream& s) { s.WriteBytes(blob); },
+            blobWritten);
     }
 };
 
@@ -104,24 +104,23 @@ inline const TClassInfo& TSampleInner::StaticClass() {
 }
 
 inline const TClassInfo& TSample::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TSample>("TSample", &TComponent::StaticClass())
-            .Int("Count", &TSample::Count, &TSample::SetCount)
-            .Int64("Big", &TSample::Big, &TSample::SetBig)
-            .Bool("Flag", &TSample::Flag, &TSample::SetFlag)
-            .Enum<TShade>("Shade", ShadeType(), &TSample::Shade, &TSample::SetShade)
-            .Set<uint32_t>("Shades", ShadeType(), &TSample::Shades, &TSample::SetShades)
-            .Float("Number", &TSample::Number, &TSample::SetNumber)
-            .DateTime("When", &TSample::When, &TSample::SetWhen)
-            .Str("Text", &TSample::Text, &TSample::SetText)
-            .Strings("Lines", &TSample::Lines, &TSample::SetLines)
-            .Obj<TSampleInner>("Inner", &TSample::Inner, nullptr, true)
-            .Obj<TOwnedCollection>("Items", &TSample::Items, nullptr, true)
-            .Obj<TComponent>("Buddy", &TSample::Buddy, &TSample::SetBuddy, false)
-            .Var("Extra", &TSample::Extra, &TSample::SetExtra)
-            .Int("Hidden", &TSample::Hidden, &TSample::SetHidden)
-            .Stored(false)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TSample>("TSample", &TComponent::StaticClass())
+                                        .Int("Count", &TSample::Count, &TSample::SetCount)
+                                        .Int64("Big", &TSample::Big, &TSample::SetBig)
+                                        .Bool("Flag", &TSample::Flag, &TSample::SetFlag)
+                                        .Enum<TShade>("Shade", ShadeType(), &TSample::Shade, &TSample::SetShade)
+                                        .Set<uint32_t>("Shades", ShadeType(), &TSample::Shades, &TSample::SetShades)
+                                        .Float("Number", &TSample::Number, &TSample::SetNumber)
+                                        .DateTime("When", &TSample::When, &TSample::SetWhen)
+                                        .Str("Text", &TSample::Text, &TSample::SetText)
+                                        .Strings("Lines", &TSample::Lines, &TSample::SetLines)
+                                        .Obj<TSampleInner>("Inner", &TSample::Inner, nullptr, true)
+                                        .Obj<TOwnedCollection>("Items", &TSample::Items, nullptr, true)
+                                        .Obj<TComponent>("Buddy", &TSample::Buddy, &TSample::SetBuddy, false)
+                                        .Var("Extra", &TSample::Extra, &TSample::SetExtra)
+                                        .Int("Hidden", &TSample::Hidden, &TSample::SetHidden)
+                                        .Stored(false)
+                                        .Register();
     return info;
 }
 

@@ -31,7 +31,9 @@ TStreamValue TStreamValue::Ident(std::string v) {
     r.text = std::move(v);
     return r;
 }
-TStreamValue TStreamValue::Bool(bool v) { return Tag(v ? TValueType::vaTrue : TValueType::vaFalse); }
+TStreamValue TStreamValue::Bool(bool v) {
+    return Tag(v ? TValueType::vaTrue : TValueType::vaFalse);
+}
 TStreamValue TStreamValue::Tag(TValueType t) {
     TStreamValue r;
     r.type = t;
@@ -43,8 +45,10 @@ bool TStreamValue::IsFloat() const {
         case TValueType::vaSingle:
         case TValueType::vaDouble:
         case TValueType::vaDate:
-        case TValueType::vaCurrency: return true;
-        default: return false;
+        case TValueType::vaCurrency:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -138,11 +142,16 @@ private:
     int64_t Integer() {
         auto t = static_cast<TValueType>(Byte());
         switch (t) {
-            case TValueType::vaInt8: return Fixed<int8_t>();
-            case TValueType::vaInt16: return Fixed<int16_t>();
-            case TValueType::vaInt32: return Fixed<int32_t>();
-            case TValueType::vaInt64: return Fixed<int64_t>();
-            default: throw EReadError("Invalid property value");
+            case TValueType::vaInt8:
+                return Fixed<int8_t>();
+            case TValueType::vaInt16:
+                return Fixed<int16_t>();
+            case TValueType::vaInt32:
+                return Fixed<int32_t>();
+            case TValueType::vaInt64:
+                return Fixed<int64_t>();
+            default:
+                throw EReadError("Invalid property value");
         }
     }
 
@@ -154,15 +163,24 @@ private:
             case TValueType::vaNull:
             case TValueType::vaNil:
             case TValueType::vaFalse:
-            case TValueType::vaTrue: break;
+            case TValueType::vaTrue:
+                break;
             case TValueType::vaList:
                 while (Peek() != TValueType::vaNull) v.list.push_back(Value(depth + 1));
                 Byte();
                 break;
-            case TValueType::vaInt8: v = TStreamValue::Int(Fixed<int8_t>()); break;
-            case TValueType::vaInt16: v = TStreamValue::Int(Fixed<int16_t>()); break;
-            case TValueType::vaInt32: v = TStreamValue::Int(Fixed<int32_t>()); break;
-            case TValueType::vaInt64: v.integer = Fixed<int64_t>(); break;
+            case TValueType::vaInt8:
+                v = TStreamValue::Int(Fixed<int8_t>());
+                break;
+            case TValueType::vaInt16:
+                v = TStreamValue::Int(Fixed<int16_t>());
+                break;
+            case TValueType::vaInt32:
+                v = TStreamValue::Int(Fixed<int32_t>());
+                break;
+            case TValueType::vaInt64:
+                v.integer = Fixed<int64_t>();
+                break;
             case TValueType::vaExtended: {
                 Need(10);
                 uint8_t raw[10];
@@ -170,21 +188,38 @@ private:
                 v.number = ExtendedToDouble(raw);
                 break;
             }
-            case TValueType::vaSingle: v.number = Fixed<float>(); break;
+            case TValueType::vaSingle:
+                v.number = Fixed<float>();
+                break;
             case TValueType::vaDouble:
-            case TValueType::vaDate: v.number = Fixed<double>(); break;
-            case TValueType::vaCurrency: v.number = static_cast<double>(Fixed<int64_t>()) / 10000.0; break;
-            case TValueType::vaString: v.text = Windows1252ToUtf8(Bytes(Byte())); break;
-            case TValueType::vaLString: v.type = TValueType::vaString; v.text = Windows1252ToUtf8(Bytes(Length())); break;
-            case TValueType::vaUTF8String: v.type = TValueType::vaString; v.text = Bytes(Length()); break;
+            case TValueType::vaDate:
+                v.number = Fixed<double>();
+                break;
+            case TValueType::vaCurrency:
+                v.number = static_cast<double>(Fixed<int64_t>()) / 10000.0;
+                break;
+            case TValueType::vaString:
+                v.text = Windows1252ToUtf8(Bytes(Byte()));
+                break;
+            case TValueType::vaLString:
+                v.type = TValueType::vaString;
+                v.text = Windows1252ToUtf8(Bytes(Length()));
+                break;
+            case TValueType::vaUTF8String:
+                v.type = TValueType::vaString;
+                v.text = Bytes(Length());
+                break;
             case TValueType::vaWString: {
                 int64_t units = Length();
                 std::string raw = Bytes(units * 2);
                 v.type = TValueType::vaString;
-                v.text = detail::Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(raw.data()), static_cast<size_t>(units));
+                v.text =
+                    detail::Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(raw.data()), static_cast<size_t>(units));
                 break;
             }
-            case TValueType::vaIdent: v.text = ShortStr(); break;
+            case TValueType::vaIdent:
+                v.text = ShortStr();
+                break;
             case TValueType::vaBinary: {
                 std::string raw = Bytes(Length());
                 v.bytes.assign(raw.begin(), raw.end());
@@ -203,13 +238,15 @@ private:
                     TValueType t = Peek();
                     if (t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32)
                         item.order = Integer();
-                    if (static_cast<TValueType>(Byte()) != TValueType::vaList) throw EReadError("Invalid stream format");
+                    if (static_cast<TValueType>(Byte()) != TValueType::vaList)
+                        throw EReadError("Invalid stream format");
                     item.props = Props(depth + 1);
                     v.items.push_back(std::move(item));
                 }
                 Byte();
                 break;
-            default: throw EReadError("Invalid stream format: unknown value type " + std::to_string(int(v.type)));
+            default:
+                throw EReadError("Invalid stream format: unknown value type " + std::to_string(int(v.type)));
         }
         return v;
     }
@@ -308,7 +345,9 @@ private:
             case TValueType::vaNull:
             case TValueType::vaNil:
             case TValueType::vaFalse:
-            case TValueType::vaTrue: Tag(v.type); break;
+            case TValueType::vaTrue:
+                Tag(v.type);
+                break;
             case TValueType::vaList:
                 Tag(v.type);
                 for (const auto& e : v.list) Value(e);
@@ -317,7 +356,9 @@ private:
             case TValueType::vaInt8:
             case TValueType::vaInt16:
             case TValueType::vaInt32:
-            case TValueType::vaInt64: Integer(v.integer); break;
+            case TValueType::vaInt64:
+                Integer(v.integer);
+                break;
             case TValueType::vaExtended: {
                 Tag(v.type);
                 uint8_t raw[10];
@@ -325,9 +366,15 @@ private:
                 out_.WriteBuffer(raw, 10);
                 break;
             }
-            case TValueType::vaSingle: Tag(v.type); Fixed<float>(static_cast<float>(v.number)); break;
+            case TValueType::vaSingle:
+                Tag(v.type);
+                Fixed<float>(static_cast<float>(v.number));
+                break;
             case TValueType::vaDouble:
-            case TValueType::vaDate: Tag(v.type); Fixed<double>(v.number); break;
+            case TValueType::vaDate:
+                Tag(v.type);
+                Fixed<double>(v.number);
+                break;
             case TValueType::vaCurrency:
                 Tag(v.type);
                 Fixed<int64_t>(static_cast<int64_t>(std::llround(v.number * 10000.0)));
@@ -335,8 +382,13 @@ private:
             case TValueType::vaString:
             case TValueType::vaLString:
             case TValueType::vaWString:
-            case TValueType::vaUTF8String: String(v.text); break;
-            case TValueType::vaIdent: Tag(v.type); ShortStr(v.text); break;
+            case TValueType::vaUTF8String:
+                String(v.text);
+                break;
+            case TValueType::vaIdent:
+                Tag(v.type);
+                ShortStr(v.text);
+                break;
             case TValueType::vaBinary:
                 Tag(v.type);
                 Fixed<uint32_t>(static_cast<uint32_t>(v.bytes.size()));
@@ -384,12 +436,20 @@ private:
 
 }  // namespace
 
-TStreamComponent ReadBinaryComponent(TStream& in) { return BinaryReader(in).Root(); }
+TStreamComponent ReadBinaryComponent(TStream& in) {
+    return BinaryReader(in).Root();
+}
 
-void WriteBinaryComponent(TStream& out, const TStreamComponent& root) { BinaryWriter(out).Root(root); }
+void WriteBinaryComponent(TStream& out, const TStreamComponent& root) {
+    BinaryWriter(out).Root(root);
+}
 
-std::string ObjectBinaryToText(TStream& in) { return FormatTextComponent(ReadBinaryComponent(in)); }
+std::string ObjectBinaryToText(TStream& in) {
+    return FormatTextComponent(ReadBinaryComponent(in));
+}
 
-void ObjectTextToBinary(const std::string& text, TStream& out) { WriteBinaryComponent(out, ParseTextComponent(text)); }
+void ObjectTextToBinary(const std::string& text, TStream& out) {
+    WriteBinaryComponent(out, ParseTextComponent(text));
+}
 
 }  // namespace vx

@@ -84,8 +84,8 @@ public:
         char c = s_[pos_];
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t b = pos_;
-            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
-                                        s_[pos_] == '.'))
+            while (pos_ < s_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '.'))
                 ++pos_;
             text = s_.substr(b, pos_ - b);
             tok = Tok::Ident;
@@ -141,7 +141,8 @@ private:
                 bool hex = pos_ < s_.size() && s_[pos_] == '$';
                 if (hex) ++pos_;
                 size_t digits = 0;
-                while (pos_ < s_.size() && (hex ? HexDigit(s_[pos_]) >= 0 : std::isdigit(static_cast<unsigned char>(s_[pos_])) != 0)) {
+                while (pos_ < s_.size() &&
+                       (hex ? HexDigit(s_[pos_]) >= 0 : std::isdigit(static_cast<unsigned char>(s_[pos_])) != 0)) {
                     code = code * (hex ? 16 : 10) + static_cast<uint32_t>(HexDigit(s_[pos_]));
                     if (code > 0x10FFFF) SyntaxError("invalid character code", line);
                     ++pos_;
@@ -203,7 +204,9 @@ private:
         if (pos_ < s_.size() && (s_[pos_] == 's' || s_[pos_] == 'c' || s_[pos_] == 'd' || s_[pos_] == 'S' ||
                                  s_[pos_] == 'C' || s_[pos_] == 'D')) {
             char suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[pos_++])));
-            floatType = suffix == 's' ? TValueType::vaSingle : suffix == 'c' ? TValueType::vaCurrency : TValueType::vaDate;
+            floatType = suffix == 's'   ? TValueType::vaSingle
+                        : suffix == 'c' ? TValueType::vaCurrency
+                                        : TValueType::vaDate;
             isFloat = true;
         }
         const char* first = digits.data();
@@ -284,9 +287,18 @@ private:
         Deeper(depth);
         TStreamValue v;
         switch (lex_.tok) {
-            case Tok::String: v = TStreamValue::Str(lex_.text); lex_.Next(); return v;
-            case Tok::Integer: v = TStreamValue::Int(lex_.integer); lex_.Next(); return v;
-            case Tok::Float: v = TStreamValue::Float(lex_.number, lex_.floatType); lex_.Next(); return v;
+            case Tok::String:
+                v = TStreamValue::Str(lex_.text);
+                lex_.Next();
+                return v;
+            case Tok::Integer:
+                v = TStreamValue::Int(lex_.integer);
+                lex_.Next();
+                return v;
+            case Tok::Float:
+                v = TStreamValue::Float(lex_.number, lex_.floatType);
+                lex_.Next();
+                return v;
             case Tok::Ident:
                 if (detail::SameTextAscii(lex_.text, "True"))
                     v = TStreamValue::Bool(true);
@@ -300,15 +312,20 @@ private:
                     v = TStreamValue::Ident(lex_.text);
                 lex_.Next();
                 return v;
-            case Tok::Symbol: break;
-            case Tok::End: SyntaxError("value expected", lex_.line);
+            case Tok::Symbol:
+                break;
+            case Tok::End:
+                SyntaxError("value expected", lex_.line);
         }
         if (lex_.Is("[")) {
             v.type = TValueType::vaSet;
             lex_.Next();
             while (!lex_.Is("]")) {
                 v.elements.push_back(lex_.ExpectIdent());
-                if (lex_.Is(",")) lex_.Next(); else if (!lex_.Is("]")) SyntaxError("']' expected", lex_.line);
+                if (lex_.Is(","))
+                    lex_.Next();
+                else if (!lex_.Is("]"))
+                    SyntaxError("']' expected", lex_.line);
             }
             lex_.Next();
         } else if (lex_.Is("(")) {
@@ -414,24 +431,46 @@ private:
 
     void Value(const TStreamValue& v, int indent) {
         switch (v.type) {
-            case TValueType::vaNull: out += "Null"; break;
-            case TValueType::vaNil: out += "nil"; break;
-            case TValueType::vaFalse: out += "False"; break;
-            case TValueType::vaTrue: out += "True"; break;
+            case TValueType::vaNull:
+                out += "Null";
+                break;
+            case TValueType::vaNil:
+                out += "nil";
+                break;
+            case TValueType::vaFalse:
+                out += "False";
+                break;
+            case TValueType::vaTrue:
+                out += "True";
+                break;
             case TValueType::vaInt8:
             case TValueType::vaInt16:
             case TValueType::vaInt32:
-            case TValueType::vaInt64: out += std::to_string(v.integer); break;
+            case TValueType::vaInt64:
+                out += std::to_string(v.integer);
+                break;
             case TValueType::vaExtended:
-            case TValueType::vaDouble: out += FormatNumber(v.number); break;
-            case TValueType::vaSingle: out += FormatNumber(v.number) + "s"; break;
-            case TValueType::vaCurrency: out += FormatNumber(v.number) + "c"; break;
-            case TValueType::vaDate: out += FormatNumber(v.number) + "d"; break;
+            case TValueType::vaDouble:
+                out += FormatNumber(v.number);
+                break;
+            case TValueType::vaSingle:
+                out += FormatNumber(v.number) + "s";
+                break;
+            case TValueType::vaCurrency:
+                out += FormatNumber(v.number) + "c";
+                break;
+            case TValueType::vaDate:
+                out += FormatNumber(v.number) + "d";
+                break;
             case TValueType::vaString:
             case TValueType::vaLString:
             case TValueType::vaWString:
-            case TValueType::vaUTF8String: out += QuoteString(v.text); break;
-            case TValueType::vaIdent: out += v.text; break;
+            case TValueType::vaUTF8String:
+                out += QuoteString(v.text);
+                break;
+            case TValueType::vaIdent:
+                out += v.text;
+                break;
             case TValueType::vaSet: {
                 out += '[';
                 for (size_t i = 0; i < v.elements.size(); ++i) out += (i ? ", " : "") + v.elements[i];
@@ -483,7 +522,9 @@ private:
 
 }  // namespace
 
-TStreamComponent ParseTextComponent(const std::string& text) { return TextParser(text).Root(); }
+TStreamComponent ParseTextComponent(const std::string& text) {
+    return TextParser(text).Root();
+}
 
 std::string FormatTextComponent(const TStreamComponent& root) {
     TextWriter w;

@@ -45,8 +45,15 @@ uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* 
         // The entries must lie within the stream; a truncated table keeps what can be read.
         for (int i = 0; i < count; ++i) {
             if (stream.Remaining() < 12) return 0;
-            TTifTag probe;
-            if (probe.LoadFromStream(stream, order, valueStream, base)) Tags.Add()->AssignFrom(probe);
+            // Read straight into the directory; a tag whose value could not be kept goes again.
+            bool kept = false;
+            try {
+                kept = Tags.Add()->LoadFromStream(stream, order, valueStream, base);
+            } catch (...) {
+                Tags.Delete(Tags.Count() - 1);
+                throw;
+            }
+            if (!kept) Tags.Delete(Tags.Count() - 1);
         }
         if (!ReadOrderedLong(stream, next, order)) next = 0;
         if (!quick && Tags.Find(kTagThumbnailOffset) && Tags.Find(kTagThumbnailLength)) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "metadata/detail/file_kinds.h"
+#include "metadata/detail/owned.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -123,7 +124,8 @@ void TTif::LoadFromFile(bool silent, bool quick) {
 void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
     uint8_t soi[2] = {0, 0};
     if (stream.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) throw EMetadataError("Invalid JPG file.");
-    TJpgMarkers markers;
+    auto markersOwned = detail::MakeOwned<TJpgMarkers>();
+    TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(stream);
 
     if (const TJpgMarker* exif = markers.FindSegment(skExif)) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "metadata/detail/file_kinds.h"
+#include "metadata/detail/owned.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -93,7 +94,8 @@ const std::string& MetadataSoftwareName() {
 void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) {
     uint8_t soi[2] = {0, 0};
     if (source.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return;
-    TJpgMarkers markers;
+    auto markersOwned = detail::MakeOwned<TJpgMarkers>();
+    TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(source);
     const int64_t codedData = source.Position();
     auto drop = [&](const std::string& what) {
@@ -112,7 +114,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     };
 
     // The TIFF block from a copy, so that the document keeps its profile and packets.
-    TTif copy;
+    auto copyOwned = detail::MakeOwned<TTif>();
+    TTif& copy = *copyOwned;
     copy.ByteOrder = tboIntel;
     copy.IFDs.AssignFrom(IFDs);
     copy.ExifIFD.AssignFrom(ExifIFD);
@@ -223,7 +226,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
 
     // Photoshop resources, without the XMP resource: the XMP segment carries that.
     StoreResources();
-    TIPTCResources resources;
+    auto resourcesOwned = detail::MakeOwned<TIPTCResources>();
+    TIPTCResources& resources = *resourcesOwned;
     resources.AssignFrom(IPTCResources);
     while (TIPTCResource* r = resources.FindResource(kResourceXmp))
         for (int i = 0; i < resources.Count(); ++i)
@@ -361,7 +365,8 @@ bool TTif::WriteMetadataToFile(const std::string& fileName) {
     if (!(HasExif() || HasIptc() || HasXmp() || HasIccProfile())) return false;
     if (!std::filesystem::is_regular_file(fileName, ec) || !std::filesystem::is_regular_file(FileName, ec))
         return false;
-    TTif temp;
+    auto tempOwned = detail::MakeOwned<TTif>();
+    TTif& temp = *tempOwned;
     temp.FileName = fileName;
     temp.LoadFromFile(true, false);
     if (temp.IFDs.Count() > 0) {

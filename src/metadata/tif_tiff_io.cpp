@@ -3,6 +3,7 @@
 #include <set>
 
 #include "metadata/detail/text_lines.h"
+#include "metadata/detail/owned.h"
 #include "metadata/tif.h"
 
 namespace vx {
@@ -147,7 +148,8 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
-        TIPTCResource block;
+        auto blockOwned = detail::MakeOwned<TIPTCResource>();
+        TIPTCResource& block = *blockOwned;
         block.Data = t->Data();
         DecodeIptc(block, IPTCIFD, tboMotorola);
     }
@@ -205,7 +207,8 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
             t->TagNumber = kTagIptc;
             t->DataFormat = tdfUnsignedLong;
         }
-        TIPTCResource resource;
+        auto resourceOwned = detail::MakeOwned<TIPTCResource>();
+        TIPTCResource& resource = *resourceOwned;
         resource.Code = kResourceIptc;
         EncodeIptc(resource, IPTCIFD, tboMotorola);
         TMemoryStream written;

@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TTif doc;
         doc.ByteOrder = docOrder;
-        TTifIFD& ifd0 = doc.IFDs.Add();
-        TTifTag& mk = ifd0.Tags.Add();
+        TTifIFD& ifd0 = *doc.IFDs.Add();
+        TTifTag& mk = *ifd0.Tags.Add();
         mk.TagNumber = 271;
         mk.DataFormat = tdfAsciiString;
         mk.SetValue(make);
-        ifd0.Tags.Add().TagNumber = kTagExifOffset;
+        ifd0.Tags.Add()->TagNumber = kTagExifOffset;
         ifd0.Tags[1].SetLong(0);
-        TTifTag& note = doc.ExifIFD.Tags.Add();
+        TTifTag& note = *doc.ExifIFD.Tags.Add();
         note.TagNumber = kTagMakerNote;
         note.DataFormat = tdfUndefined;
         note.SetData(std::vector<uint8_t>(data + 1, data + size));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "metadata/detail/byte_property.h"
 #include "metadata/detail/text_bytes.h"
 
 namespace vx {
@@ -50,24 +51,50 @@ void TIPTCResource::SaveToStream(TStream& stream, TTifByteOrder order) {
     if (!Data.empty()) stream.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
 }
 
-TIPTCResource& TIPTCResources::Add() {
-    items_.push_back(std::make_unique<TIPTCResource>());
-    return *items_.back();
+const TClassInfo& TIPTCResource::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TIPTCResource>("TIPTCResource", &TXOMObject::StaticClass())
+            .Int("Code", [](const TIPTCResource& r) { return r.Code; }, [](TIPTCResource& r, int v) { r.Code = v; })
+            .Str("ResourceName", [](const TIPTCResource& r) { return r.ResourceName; },
+                 [](TIPTCResource& r, const std::string& v) { r.ResourceName = v; })
+            .Register();
+    return info;
+}
+
+const TClassInfo& TIPTCResources::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TIPTCResources>("TIPTCResources", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+void TIPTCResource::AssignFrom(const TPersistent* source) {
+    TXOMObject::AssignFrom(source);
+    const auto* other = dynamic_cast<const TIPTCResource*>(source);
+    if (!other || other == this) return;
+    Code = other->Code;
+    ResourceName = other->ResourceName;
+    Data = other->Data;
+}
+
+void TIPTCResource::DefineProperties(TFiler& filer) {
+    TXOMObject::DefineProperties(filer);
+    detail::DefineBytesProperty(filer, "DataStream", Data);
 }
 
 void TIPTCResources::Delete(int index) {
-    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+    if (index >= 0 && index < Count()) TXOMClassOf<TIPTCResource>::Delete(index);
 }
 
 TIPTCResource* TIPTCResources::FindResource(int code) {
-    for (auto& r : items_)
-        if (r->Code == code) return r.get();
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->Code == code) return GetItem(i);
     return nullptr;
 }
 
 void TIPTCResources::AssignFrom(const TIPTCResources& other) {
-    items_.clear();
-    for (const auto& r : other.items_) Add() = *r;
+    if (&other == this) return;
+    Clear();
+    for (int i = 0; i < other.Count(); ++i) Add()->AssignFrom(other[i]);
 }
 
 int TIPTCResources::LoadFromStream(TStream& stream, TTifByteOrder order, int64_t limit) {
@@ -96,7 +123,7 @@ int TIPTCResources::LoadFromStream(TStream& stream, TTifByteOrder order, int64_t
             const int64_t left = end - stream.Position();
             if (size > left) size = left;
             if (padded > left) padded = left;
-            TIPTCResource& r = Add();
+            TIPTCResource& r = *Add();
             r.Code = code;
             // Names are stored as bytes; keep them as they are (usually empty).
             r.ResourceName = name;
@@ -115,7 +142,7 @@ int TIPTCResources::LoadFromStream(TStream& stream, TTifByteOrder order, int64_t
 }
 
 void TIPTCResources::SaveToStream(TStream& stream, TTifByteOrder order) {
-    for (auto& r : items_) r->SaveToStream(stream, order);
+    for (int i = 0; i < Count(); ++i) GetItem(i)->SaveToStream(stream, order);
 }
 
 void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
@@ -144,7 +171,7 @@ void DecodeIptc(const TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder orde
                 std::string old(existing->Data().begin(), existing->Data().end());
                 existing->SetValue(TrimLow(old) + "," + bytes);
             } else {
-                TTifTag& t = iptc.Tags.Add();
+                TTifTag& t = *iptc.Tags.Add();
                 t.TagNumber = dataset;
                 t.DataFormat = tdfAsciiString;
                 t.Components = static_cast<uint32_t>(bytes.size());
@@ -177,7 +204,7 @@ void EncodeIptc(TIPTCResource& resource, TTifIFD& iptc, TTifByteOrder order) {
         const uint8_t format = tag.DataFormat;
         tag.SetValue(items[0]);
         for (size_t k = 1; k < items.size(); ++k) {
-            TTifTag& copy = iptc.Tags.Add();
+            TTifTag& copy = *iptc.Tags.Add();
             copy.TagNumber = number;
             copy.DataFormat = format;
             copy.SetValue(items[k]);

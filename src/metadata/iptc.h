@@ -13,25 +13,37 @@ namespace vx {
 inline constexpr int kResourceIptc = 1028;
 inline constexpr int kResourceXmp = 1060;
 
-class TIPTCResource {
+// One image resource; an object-model object whose data is stored in model files as the binary property
+// "DataStream".
+class TIPTCResource : public TXOMObject {
 public:
+    VX_CLASS_INFO()
     int Code = 0;
     std::string ResourceName;
     std::vector<uint8_t> Data;
 
-    void AssignFrom(const TIPTCResource& other) { *this = other; }
+    // The base object's fields, code, name and data.
+    void AssignFrom(const TPersistent* source) override;
+    void AssignFrom(const TIPTCResource& other) { AssignFrom(static_cast<const TPersistent*>(&other)); }
+    void DefineProperties(TFiler& filer) override;
     // "8BIM", code, Pascal name padded to an even size, even data length, data.
     void SaveToStream(TStream& stream, TTifByteOrder order);
 };
 
-class TIPTCResources {
+// The resources in file order.
+class TIPTCResources : public TXOMClassOf<TIPTCResource> {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TIPTCResource& operator[](int i) { return *items_[static_cast<size_t>(i)]; }
-    const TIPTCResource& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
-    TIPTCResource& Add();
+    VX_CLASS_INFO()
+    explicit TIPTCResources(TPersistent* owner = nullptr, std::string name = "IPTCResources")
+        : TXOMClassOf<TIPTCResource>(TIPTCResource::StaticClass(), std::move(name), 0, owner) {}
+    TIPTCResources(std::string name, int flags, TPersistent* owner)
+        : TXOMClassOf<TIPTCResource>(TIPTCResource::StaticClass(), std::move(name), flags, owner) {}
+
+    TIPTCResource& operator[](int i) { return *GetItem(i); }
+    const TIPTCResource& operator[](int i) const { return *GetItem(i); }
+    TIPTCResource* Add() override { return static_cast<TIPTCResource*>(TXOMClassOf<TIPTCResource>::Add()); }
+    // Nothing for an index out of range.
     void Delete(int index);
-    void Clear() { items_.clear(); }
     TIPTCResource* FindResource(int code);
     void AssignFrom(const TIPTCResources& other);
 
@@ -39,9 +51,6 @@ public:
     // at the first byte that is not part of the list. Returns how many were read.
     int LoadFromStream(TStream& stream, TTifByteOrder order, int64_t limit = -1);
     void SaveToStream(TStream& stream, TTifByteOrder order);
-
-private:
-    std::vector<std::unique_ptr<TIPTCResource>> items_;
 };
 
 // IIM record 2 of a resource's data into the IPTC directory (added to, not cleared).

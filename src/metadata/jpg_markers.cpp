@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "metadata/detail/byte_property.h"
+
 namespace vx {
 
 namespace {
@@ -39,18 +41,41 @@ int GetSegmentMarkerCode(int kind) {
     return kind >= 0 && kind <= 10 ? kKinds[kind].code : 0;
 }
 
-TJpgMarker& TJpgMarkers::Add() {
-    items_.push_back(std::make_unique<TJpgMarker>());
-    return *items_.back();
+const TClassInfo& TJpgMarker::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TJpgMarker>("TJpgMarker", &TXOMObject::StaticClass())
+            .Int("AppCode", [](const TJpgMarker& m) { return m.AppCode; }, [](TJpgMarker& m, int v) { m.AppCode = v; })
+            .Int("MarkerAppOrder", &TJpgMarker::MarkerAppOrder, nullptr)
+            .Register();
+    return info;
+}
+
+const TClassInfo& TJpgMarkers::StaticClass() {
+    static const TClassInfo& info = TClassBuilder<TJpgMarkers>("TJpgMarkers", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+void TJpgMarker::AssignFrom(const TPersistent* source) {
+    TXOMObject::AssignFrom(source);
+    const auto* other = dynamic_cast<const TJpgMarker*>(source);
+    if (!other || other == this) return;
+    AppCode = other->AppCode;
+    Data = other->Data;
+}
+
+void TJpgMarker::DefineProperties(TFiler& filer) {
+    TXOMObject::DefineProperties(filer);
+    detail::DefineBytesProperty(filer, "DataStream", Data);
 }
 
 TJpgMarker& TJpgMarkers::Insert(int index) {
-    if (index < 0 || index > Count()) index = Count();
-    return **items_.insert(items_.begin() + index, std::make_unique<TJpgMarker>());
+    TJpgMarker* seg = Add();
+    if (index >= 0 && index < Count() - 1) seg->SetIndex(index);
+    return *seg;
 }
 
 void TJpgMarkers::Delete(int index) {
-    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+    if (index >= 0 && index < Count()) TXOMClassOf<TJpgMarker>::Delete(index);
 }
 
 int TJpgMarkers::LoadFromStream(TStream& stream) {
@@ -84,7 +109,7 @@ int TJpgMarkers::LoadFromStream(TStream& stream) {
             stream.SetPosition(at);
             break;
         }
-        TJpgMarker& seg = Add();
+        TJpgMarker& seg = *Add();
         seg.AppCode = 0xFF00 | m[1];
         const int64_t payloadAt = stream.Position();
         const int64_t available = std::min<int64_t>(length - 2, stream.Size() - payloadAt);
@@ -102,7 +127,8 @@ int TJpgMarkers::LoadFromStream(TStream& stream) {
 
 std::vector<TDroppedSegment> TJpgMarkers::SaveToStream(TStream& stream) const {
     std::vector<TDroppedSegment> dropped;
-    for (const auto& seg : items_) {
+    for (int i = 0; i < Count(); ++i) {
+        const TJpgMarker* seg = GetItem(i);
         if (seg->Data.size() > kMaxSegmentPayload) {
             dropped.push_back({seg->AppCode, seg->Data.size()});
             continue;
@@ -121,7 +147,7 @@ int TJpgMarkers::IndexOfSegment(int kind) const {
     const int code = GetSegmentMarkerCode(kind);
     if (id.empty()) return -1;  // a kind without identifier never matches
     for (int i = 0; i < Count(); ++i) {
-        const TJpgMarker& s = *items_[static_cast<size_t>(i)];
+        const TJpgMarker& s = *GetItem(i);
         if (s.AppCode == code && s.Data.size() >= id.size() && std::memcmp(s.Data.data(), id.data(), id.size()) == 0)
             return i;
     }
@@ -130,12 +156,12 @@ int TJpgMarkers::IndexOfSegment(int kind) const {
 
 TJpgMarker* TJpgMarkers::FindSegment(int kind) {
     int i = IndexOfSegment(kind);
-    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+    return i < 0 ? nullptr : GetItem(i);
 }
 
 const TJpgMarker* TJpgMarkers::FindSegment(int kind) const {
     int i = IndexOfSegment(kind);
-    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+    return i < 0 ? nullptr : GetItem(i);
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/xom.h"
 #include "platform/rtl/stream.h"
 
 namespace vx {
@@ -28,12 +29,19 @@ std::string GetSegmentIdentifier(int kind);
 // The marker code of a segment kind (0 for unknown kinds).
 int GetSegmentMarkerCode(int kind);
 
-class TJpgMarker {
+// One segment; an object-model object whose payload is stored in model files as the binary property
+// "DataStream".
+class TJpgMarker : public TXOMObject {
 public:
+    VX_CLASS_INFO()
     int AppCode = 0;  // the whole marker code including its FF byte, e.g. 0xFFE1
     int MarkerAppOrder() const { return AppCode; }
     std::vector<uint8_t> Data;  // the payload: everything after the 2-byte length field
-    void AssignFrom(const TJpgMarker& other) { *this = other; }
+
+    // The base object's fields, the code and the payload.
+    void AssignFrom(const TPersistent* source) override;
+    void AssignFrom(const TJpgMarker& other) { AssignFrom(static_cast<const TPersistent*>(&other)); }
+    void DefineProperties(TFiler& filer) override;
 };
 
 // A segment the writer left out, reported to the caller.
@@ -42,15 +50,22 @@ struct TDroppedSegment {
     size_t PayloadSize;
 };
 
-class TJpgMarkers {
+// The segments in file order.
+class TJpgMarkers : public TXOMClassOf<TJpgMarker> {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TJpgMarker& operator[](int i) { return *items_[static_cast<size_t>(i)]; }
-    const TJpgMarker& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
-    TJpgMarker& Add();
+    VX_CLASS_INFO()
+    explicit TJpgMarkers(TPersistent* owner = nullptr, std::string name = "Markers")
+        : TXOMClassOf<TJpgMarker>(TJpgMarker::StaticClass(), std::move(name), 0, owner) {}
+    TJpgMarkers(std::string name, int flags, TPersistent* owner)
+        : TXOMClassOf<TJpgMarker>(TJpgMarker::StaticClass(), std::move(name), flags, owner) {}
+
+    TJpgMarker& operator[](int i) { return *GetItem(i); }
+    const TJpgMarker& operator[](int i) const { return *GetItem(i); }
+    TJpgMarker* Add() override { return static_cast<TJpgMarker*>(TXOMClassOf<TJpgMarker>::Add()); }
+    // A new segment at index (at the end when the index is out of range).
     TJpgMarker& Insert(int index);
+    // Nothing for an index out of range.
     void Delete(int index);
-    void Clear() { items_.clear(); }
 
     // Reads segments from the stream position (just after SOI) up to the coded data or EOI; returns the
     // count read. Fill bytes (FF FF ...) are skipped; a length below 2 ends the walk.
@@ -65,7 +80,6 @@ public:
     bool ReachedScan() const { return reachedScan_; }
 
 private:
-    std::vector<std::unique_ptr<TJpgMarker>> items_;
     bool reachedScan_ = false;
 };
 

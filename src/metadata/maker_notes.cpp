@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "metadata/detail/file_kinds.h"
+#include "metadata/detail/owned.h"
 #include "metadata/tif.h"
 
 namespace vx {
@@ -91,7 +92,8 @@ void TTif::ParseMakerNotes(const TTifTag* makerNoteTag, TStream* valueStream, in
                 ifd.IFDType.assign(1, '3');
                 // A complete TIFF structure at 10; read without maker notes of its own, and a failure
                 // inside it costs only the maker note.
-                TTif inner;
+                auto innerOwned = detail::MakeOwned<TTif>();
+                TTif& inner = *innerOwned;
                 inner.skipMakerNotes_ = true;
                 try {
                     noteStream.SetPosition(10);
@@ -152,8 +154,9 @@ void TTifTags::WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, 
     } else if (make == "NIKON") {
         if (StartsWith(note, kNikonType3, 7)) {
             if (note.size() < 10) return;
-            TTif temp;
-            temp.IFDs.Add().AssignFrom(makerNoteIFD);
+            auto tempOwned = detail::MakeOwned<TTif>();
+            TTif& temp = *tempOwned;
+            temp.IFDs.Add()->AssignFrom(makerNoteIFD);
             temp.IFDs[0].IFDType.clear();
             temp.IFDs[0].CameraMake.clear();
             TMemoryStream out;

@@ -31,23 +31,27 @@ enum : int {
 // The longest directory chain read; a chain that comes back to a directory already read ends there too.
 inline constexpr int kMaxChainDirectories = 64;
 
-class TTif {
+const TEnumType& TifByteOrderType();
+
+// An object-model object. Its owned parts are made with the document and freed with it, so a document
+// may also live on the stack for one read or one rewrite.
+class TTif : public TXOMObject {
 public:
+    VX_CLASS_INFO()
     TTif();
-    TTif(const TTif&) = delete;
-    TTif& operator=(const TTif&) = delete;
+    ~TTif() override;
 
     std::string FileName;
     TTifByteOrder ByteOrder = tboUnknown;
-    TTifIFDs IFDs;
-    TTifIFD ExifIFD{"Exif IFD"};
-    TTifIFD ExifInterIFD{"Exif Interoperability IFD"};
-    TTifIFD ExifMarkerNotesIFD{"Exif Marker Notes IFD"};
-    TTifIFD IPTCIFD{"Iptc IFD"};
+    TTifIFDs& IFDs;
+    TTifIFD& ExifIFD;
+    TTifIFD& ExifInterIFD;
+    TTifIFD& ExifMarkerNotesIFD;
+    TTifIFD& IPTCIFD;
     // The GPS directory is read and re-pointed like the Interoperability directory, so that a written
     // structure never carries the source's offset in tag 34853.
-    TTifIFD GpsIFD{"GPS IFD"};
-    TIPTCResources IPTCResources;
+    TTifIFD& GpsIFD;
+    TIPTCResources& IPTCResources;
     std::vector<std::string> XMPData;  // the packet as text lines
 
     TTifIFD& Exif() { return ExifIFD; }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "metadata/detail/file_kinds.h"
+#include "metadata/detail/owned.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -123,7 +124,8 @@ void TTif::LoadFromFile(bool silent, bool quick) {
 void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
     uint8_t soi[2] = {0, 0};
     if (stream.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) throw EMetadataError("Invalid JPG file.");
-    TJpgMarkers markers;
+    auto markersOwned = detail::MakeOwned<TJpgMarkers>();
+    TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(stream);
 
     if (const TJpgMarker* exif = markers.FindSegment(skExif)) {
@@ -136,7 +138,7 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
         }
         // A UserComment to edit, in the directory the standard puts it in.
         if (IFDs.Count() > 0 && !FindTag(kTagUserComment) && IFDs.FindTag(kTagExifOffset).second) {
-            TTifTag& uc = ExifIFD.Tags.Add();
+            TTifTag& uc = *ExifIFD.Tags.Add();
             uc.TagNumber = kTagUserComment;
             uc.DataFormat = tdfUndefined;
             uc.SetData({'A', 'S', 'C', 'I', 'I', 0});
@@ -184,7 +186,7 @@ void TTif::StoreResources() {
     if (!XMPData.empty()) {
         TIPTCResource* r = IPTCResources.FindResource(kResourceXmp);
         if (!r) {
-            r = &IPTCResources.Add();
+            r = IPTCResources.Add();
             r->Code = kResourceXmp;
         }
         const std::string text = XMPText();
@@ -193,7 +195,7 @@ void TTif::StoreResources() {
     if (!IPTCIFD.Empty()) {
         TIPTCResource* r = IPTCResources.FindResource(kResourceIptc);
         if (!r) {
-            r = &IPTCResources.Add();
+            r = IPTCResources.Add();
             r->Code = kResourceIptc;
         }
         EncodeIptc(*r, IPTCIFD, tboMotorola);
@@ -219,7 +221,7 @@ void TTif::SetIccProfile(const std::vector<uint8_t>& profile) {
     }
     // The first tag found in the search order of FindTag goes; the new one joins IFD0.
     DeleteFirstTag(kTagIccProfile);
-    TTifTag& t = IFDs[0].Tags.Add();
+    TTifTag& t = *IFDs[0].Tags.Add();
     t.TagNumber = kTagIccProfile;
     t.DataFormat = tdfUndefined;
     t.SetData(profile);

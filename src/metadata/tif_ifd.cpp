@@ -1,6 +1,36 @@
 #include "metadata/tif_ifd.h"
 
+#include "metadata/detail/byte_property.h"
+
 namespace vx {
+
+const TClassInfo& TTifIFD::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TTifIFD>("TTifIFD", &TXOMObject::StaticClass())
+            .Obj<TTifTags>("Tags", [](const TTifIFD& d) { return &d.Tags; }, nullptr, true)
+            .Str("IFDType", [](const TTifIFD& d) { return d.IFDType; }, [](TTifIFD& d, const std::string& v) { d.IFDType = v; })
+            .Str("CameraMake", [](const TTifIFD& d) { return d.CameraMake; },
+                 [](TTifIFD& d, const std::string& v) { d.CameraMake = v; })
+            .Register();
+    return info;
+}
+
+const TClassInfo& TTifIFDs::StaticClass() {
+    static const TClassInfo& info = TClassBuilder<TTifIFDs>("TTifIFDs", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+TTifIFD::TTifIFD(std::string caption) : Tags(*Construct<TTifTags>(this)), caption_(std::move(caption)) {}
+
+TTifIFD::~TTifIFD() {
+    TTifTags* tags = &Tags;
+    FreeObject(tags);
+}
+
+void TTifIFD::DefineProperties(TFiler& filer) {
+    TXOMObject::DefineProperties(filer);
+    detail::DefineBytesProperty(filer, "ThumbDataStream", Thumbnail);
+}
 
 uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, bool quick, int64_t base) {
     uint32_t next = 0;
@@ -15,8 +45,15 @@ uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* 
         // The entries must lie within the stream; a truncated table keeps what can be read.
         for (int i = 0; i < count; ++i) {
             if (stream.Remaining() < 12) return 0;
-            TTifTag probe;
-            if (probe.LoadFromStream(stream, order, valueStream, base)) Tags.Add().AssignFrom(probe);
+            // Read straight into the directory; a tag whose value could not be kept goes again.
+            bool kept = false;
+            try {
+                kept = Tags.Add()->LoadFromStream(stream, order, valueStream, base);
+            } catch (...) {
+                Tags.Delete(Tags.Count() - 1);
+                throw;
+            }
+            if (!kept) Tags.Delete(Tags.Count() - 1);
         }
         if (!ReadOrderedLong(stream, next, order)) next = 0;
         if (!quick && Tags.Find(kTagThumbnailOffset) && Tags.Find(kTagThumbnailLength)) {
@@ -57,7 +94,7 @@ void TTifIFD::SaveToStream(TStream& stream, int64_t& position, TTifByteOrder ord
     } else {
         for (int number : {kTagThumbnailOffset, kTagThumbnailLength})
             if (!Tags.Find(number)) {
-                TTifTag& t = Tags.Add();
+                TTifTag& t = *Tags.Add();
                 t.TagNumber = number;
                 t.SetLong(0);
             }
@@ -95,32 +132,31 @@ void TTifIFD::Clear() {
     CameraMake.clear();
 }
 
-void TTifIFD::AssignFrom(const TTifIFD& other) {
-    Tags.AssignFrom(other.Tags);
-    Thumbnail = other.Thumbnail;
-    IFDType = other.IFDType;
-    CameraMake = other.CameraMake;
-}
-
-TTifIFD& TTifIFDs::Add() {
-    items_.push_back(std::make_unique<TTifIFD>());
-    return *items_.back();
+void TTifIFD::AssignFrom(const TPersistent* source) {
+    TXOMObject::AssignFrom(source);
+    const auto* other = dynamic_cast<const TTifIFD*>(source);
+    if (!other || other == this) return;
+    Tags.AssignFrom(other->Tags);
+    Thumbnail = other->Thumbnail;
+    IFDType = other->IFDType;
+    CameraMake = other->CameraMake;
 }
 
 void TTifIFDs::AssignFrom(const TTifIFDs& other) {
-    items_.clear();
-    for (const auto& d : other.items_) Add().AssignFrom(*d);
+    if (&other == this) return;
+    Clear();
+    for (int i = 0; i < other.Count(); ++i) Add()->AssignFrom(other[i]);
 }
 
 std::pair<TTifIFD*, TTifTag*> TTifIFDs::FindTag(int number) {
-    for (auto& d : items_)
-        if (TTifTag* t = d->FindTag(number)) return {d.get(), t};
+    for (int i = 0; i < Count(); ++i)
+        if (TTifTag* t = GetItem(i)->FindTag(number)) return {GetItem(i), t};
     return {nullptr, nullptr};
 }
 
 std::pair<const TTifIFD*, const TTifTag*> TTifIFDs::FindTag(int number) const {
-    for (const auto& d : items_)
-        if (const TTifTag* t = d->FindTag(number)) return {d.get(), t};
+    for (int i = 0; i < Count(); ++i)
+        if (const TTifTag* t = GetItem(i)->FindTag(number)) return {GetItem(i), t};
     return {nullptr, nullptr};
 }
 

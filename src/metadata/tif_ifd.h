@@ -12,11 +12,15 @@ namespace vx {
 // Most entries a directory may hold; a larger count in both byte orders is not a directory.
 inline constexpr int kMaxDirectoryEntries = 100;
 
-class TTifIFD {
+// An object-model object; its Tags and thumbnail live and die with it. The thumbnail is stored in model files
+// as the binary property "ThumbDataStream".
+class TTifIFD : public TXOMObject {
 public:
-    explicit TTifIFD(std::string caption = {}) : caption_(std::move(caption)) {}
+    VX_CLASS_INFO()
+    explicit TTifIFD(std::string caption = {});
+    ~TTifIFD() override;
 
-    TTifTags Tags;
+    TTifTags& Tags;
     std::vector<uint8_t> Thumbnail;
     std::string IFDType;     // maker-note directory only: the maker-note variant "1" to "5"
     std::string CameraMake;  // maker-note directory only: the make that chose the variant
@@ -36,27 +40,31 @@ public:
     bool ExtractThumbnail(TStream& stream, std::vector<uint8_t>& thumbnail, int64_t base);
     void Clear();
     bool Empty() const { return Tags.Count() == 0; }
-    // Tags, thumbnail and the maker-note fields.
-    void AssignFrom(const TTifIFD& other);
+    // The base object's fields, tags, thumbnail and the maker-note fields.
+    void AssignFrom(const TPersistent* source) override;
+    void AssignFrom(const TTifIFD& other) { AssignFrom(static_cast<const TPersistent*>(&other)); }
+    void DefineProperties(TFiler& filer) override;
 
 private:
     std::string caption_;
 };
 
-class TTifIFDs {
+// A document's directory chain, in chain order.
+class TTifIFDs : public TXOMClassOf<TTifIFD> {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TTifIFD& operator[](int i) { return *items_[static_cast<size_t>(i)]; }
-    const TTifIFD& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
-    TTifIFD& Add();
-    void Clear() { items_.clear(); }
+    VX_CLASS_INFO()
+    explicit TTifIFDs(TPersistent* owner = nullptr, std::string name = "IFDs")
+        : TXOMClassOf<TTifIFD>(TTifIFD::StaticClass(), std::move(name), 0, owner) {}
+    TTifIFDs(std::string name, int flags, TPersistent* owner)
+        : TXOMClassOf<TTifIFD>(TTifIFD::StaticClass(), std::move(name), flags, owner) {}
+
+    TTifIFD& operator[](int i) { return *GetItem(i); }
+    const TTifIFD& operator[](int i) const { return *GetItem(i); }
+    TTifIFD* Add() override { return static_cast<TTifIFD*>(TXOMClassOf<TTifIFD>::Add()); }
     void AssignFrom(const TTifIFDs& other);
     // The first directory in chain order that has the tag, and the tag.
     std::pair<TTifIFD*, TTifTag*> FindTag(int number);
     std::pair<const TTifIFD*, const TTifTag*> FindTag(int number) const;
-
-private:
-    std::vector<std::unique_ptr<TTifIFD>> items_;
 };
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "metadata/detail/file_kinds.h"
+#include "metadata/detail/owned.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
 #include "platform/rtl/sysutils.h"
@@ -93,7 +94,8 @@ const std::string& MetadataSoftwareName() {
 void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) {
     uint8_t soi[2] = {0, 0};
     if (source.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return;
-    TJpgMarkers markers;
+    auto markersOwned = detail::MakeOwned<TJpgMarkers>();
+    TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(source);
     const int64_t codedData = source.Position();
     auto drop = [&](const std::string& what) {
@@ -112,7 +114,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     };
 
     // The TIFF block from a copy, so that the document keeps its profile and packets.
-    TTif copy;
+    auto copyOwned = detail::MakeOwned<TTif>();
+    TTif& copy = *copyOwned;
     copy.ByteOrder = tboIntel;
     copy.IFDs.AssignFrom(IFDs);
     copy.ExifIFD.AssignFrom(ExifIFD);
@@ -165,9 +168,7 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
         if (exif < 0) {
             markers.Insert(0).AppCode = 0xFFE1;
         } else if (exif > 0) {
-            TJpgMarker moved = markers[exif];
-            markers.Delete(exif);
-            markers.Insert(0) = moved;
+            markers[exif].SetIndex(0);
         }
         std::vector<uint8_t>& payload = markers[0].Data;
         payload.assign({'E', 'x', 'i', 'f', 0, 0});
@@ -225,7 +226,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
 
     // Photoshop resources, without the XMP resource: the XMP segment carries that.
     StoreResources();
-    TIPTCResources resources;
+    auto resourcesOwned = detail::MakeOwned<TIPTCResources>();
+    TIPTCResources& resources = *resourcesOwned;
     resources.AssignFrom(IPTCResources);
     while (TIPTCResource* r = resources.FindResource(kResourceXmp))
         for (int i = 0; i < resources.Count(); ++i)
@@ -317,7 +319,7 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
     if (IFDs.Count() > 0) {
         TTifTag* sw = IFDs[0].FindTag(305);
         if (!sw) {
-            sw = &IFDs[0].Tags.Add();
+            sw = IFDs[0].Tags.Add();
             sw->TagNumber = 305;
         }
         sw->DataFormat = tdfAsciiString;
@@ -363,7 +365,8 @@ bool TTif::WriteMetadataToFile(const std::string& fileName) {
     if (!(HasExif() || HasIptc() || HasXmp() || HasIccProfile())) return false;
     if (!std::filesystem::is_regular_file(fileName, ec) || !std::filesystem::is_regular_file(FileName, ec))
         return false;
-    TTif temp;
+    auto tempOwned = detail::MakeOwned<TTif>();
+    TTif& temp = *tempOwned;
     temp.FileName = fileName;
     temp.LoadFromFile(true, false);
     if (temp.IFDs.Count() > 0) {
@@ -386,7 +389,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
             if (auto [td, tt] = target.IFDs.FindTag(pointer); tt)
                 tt->AssignFrom(*t);
             else
-                targetIfd0().Tags.Add().AssignFrom(*t);
+                targetIfd0().Tags.Add()->AssignFrom(*t);
         }
     }
     target.ExifIFD.AssignFrom(ExifIFD);
@@ -402,7 +405,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
             if (target.IFDs[i].FindTag(kTagThumbnailOffset)) dest = &target.IFDs[i];
         if (!dest && !ExifIFD.Empty()) dest = &target.ExifIFD;
         if (!dest && target.IFDs.Count() > 2) dest = &target.IFDs[1];
-        if (!dest && target.IFDs.Count() > 0) dest = &target.IFDs.Add();
+        if (!dest && target.IFDs.Count() > 0) dest = target.IFDs.Add();
         if (dest) dest->Thumbnail = *thumb;
     } else if (const std::vector<uint8_t>* old = target.GetThumbnailStream()) {
         const_cast<std::vector<uint8_t>*>(old)->clear();
@@ -412,7 +415,7 @@ void TTif::CopyMetadataTo(TTif& target) const {
         auto [d, t] = IFDs.FindTag(number);
         if (!t) continue;
         for (int i = 0; i < target.IFDs.Count(); ++i) target.IFDs[i].Tags.Remove(number);
-        targetIfd0().Tags.Add().AssignFrom(*t);
+        targetIfd0().Tags.Add()->AssignFrom(*t);
     }
     if (IFDs.Count() == 0 && !looseIccProfile_.empty()) target.SetIccProfile(looseIccProfile_);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "metadata/detail/byte_property.h"
 #include "metadata/detail/number_text.h"
 #include "metadata/detail/text_bytes.h"
 #include "metadata/tag_dictionary.h"
@@ -148,13 +149,43 @@ uint64_t TTifTag::DeclaredSize() const {
     return static_cast<uint64_t>(Components) * static_cast<uint64_t>(ComponentSize(DataFormat));
 }
 
-void TTifTag::AssignFrom(const TTifTag& other) {
-    TagNumber = other.TagNumber;
-    DataFormat = other.DataFormat;
-    Components = other.Components;
-    ValueOffset = other.ValueOffset;
-    Inline = other.Inline;
-    data_ = other.data_;
+// The field type is published as its number, so a type above 12 read from a file is stored as it came.
+const TClassInfo& TTifTag::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TTifTag>("TTifTag", &TXOMObject::StaticClass())
+            .Int("TagNumber", [](const TTifTag& t) { return t.TagNumber; }, [](TTifTag& t, int v) { t.TagNumber = v; })
+            .Int<uint8_t>("DataFormat", [](const TTifTag& t) { return t.DataFormat; },
+                          [](TTifTag& t, uint8_t v) { t.DataFormat = v; })
+            .Int<uint32_t>("Components", [](const TTifTag& t) { return t.Components; },
+                           [](TTifTag& t, uint32_t v) { t.Components = v; })
+            .Str("TagName", &TTifTag::TagName, nullptr)
+            .Str("TagDescription", &TTifTag::TagDescription, nullptr)
+            .Str("TagValue", &TTifTag::TagValue, nullptr)
+            .Str("RawTagValue", &TTifTag::RawTagValue, nullptr)
+            .Register();
+    return info;
+}
+
+const TClassInfo& TTifTags::StaticClass() {
+    static const TClassInfo& info = TClassBuilder<TTifTags>("TTifTags", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+void TTifTag::AssignFrom(const TPersistent* source) {
+    TXOMObject::AssignFrom(source);
+    const auto* other = dynamic_cast<const TTifTag*>(source);
+    if (!other || other == this) return;
+    TagNumber = other->TagNumber;
+    DataFormat = other->DataFormat;
+    Components = other->Components;
+    ValueOffset = other->ValueOffset;
+    Inline = other->Inline;
+    data_ = other->data_;
+}
+
+void TTifTag::DefineProperties(TFiler& filer) {
+    TXOMObject::DefineProperties(filer);
+    detail::DefineBytesProperty(filer, "DataStream", data_);
 }
 
 bool TTifTag::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valueStream, int64_t base) {
@@ -169,7 +200,7 @@ bool TTifTag::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valu
             TagNumber = number;
             DataFormat = static_cast<uint8_t>(type & 0xFF);
             Components = count;
-            data_.clear();
+           
             const uint64_t size = DeclaredSize();
             uint8_t field[4];
             if (ComponentSize(DataFormat) == 0) {
@@ -219,7 +250,7 @@ std::vector<uint8_t> TTifTag::OrderedBytes(TTifByteOrder order) const {
 void TTifTag::WriteValue(TStream& stream, TTifByteOrder order) {
     const int cs = ComponentSize(DataFormat);
     if (cs == 0) {
-        data_.clear();
+       
         Components = 0;
     } else {
         // The count always describes the bytes held; a ragged tail is padded rather than cut.
@@ -256,7 +287,7 @@ void TTifTag::WriteEntry(TStream& stream, TTifByteOrder order) const {
 }
 
 bool TTifTag::SetValue(const std::string& value) {
-    data_.clear();
+   
     if (DataFormat == tdfAsciiString || DataFormat == tdfUndefined) {
         data_.assign(value.begin(), value.end());
         if (data_.empty() || data_.back() != 0) data_.push_back(0);
@@ -277,7 +308,7 @@ bool TTifTag::SetValue(const std::string& value) {
 }
 
 bool TTifTag::SetValue(int64_t value) {
-    data_.clear();
+   
     if (DataFormat == tdfUnsignedShort) {
         data_.resize(2);
         PutLE16(data_.data(), static_cast<uint16_t>(value));
@@ -444,63 +475,70 @@ std::string TTifTag::TagValue() const {
 
 // ---- TTifTags ----
 
-TTifTag& TTifTags::Add() {
-    items_.push_back(std::make_unique<TTifTag>());
-    return *items_.back();
-}
+
 
 void TTifTags::Delete(int index) {
-    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+    if (index >= 0 && index < Count()) TXOMClassOf<TTifTag>::Delete(index);
 }
 
 int TTifTags::Remove(int number) {
-    auto before = items_.size();
-    std::erase_if(items_, [number](const auto& t) { return t->TagNumber == number; });
-    return static_cast<int>(before - items_.size());
+    int removed = 0;
+    for (int i = Count() - 1; i >= 0; --i)
+        if (GetItem(i)->TagNumber == number) {
+            Delete(i);
+            ++removed;
+        }
+    return removed;
 }
 
 int TTifTags::IndexOf(int number) const {
     for (int i = 0; i < Count(); ++i)
-        if (items_[static_cast<size_t>(i)]->TagNumber == number) return i;
+        if (GetItem(i)->TagNumber == number) return i;
     return -1;
 }
 
 TTifTag* TTifTags::Find(int number) {
     int i = IndexOf(number);
-    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+    return i < 0 ? nullptr : GetItem(i);
 }
 
 const TTifTag* TTifTags::Find(int number) const {
     int i = IndexOf(number);
-    return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+    return i < 0 ? nullptr : GetItem(i);
 }
 
 void TTifTags::SortByNumber() {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const auto& a, const auto& b) { return a->TagNumber < b->TagNumber; });
+    std::vector<TTifTag*> order;
+    order.reserve(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) order.push_back(GetItem(i));
+    std::stable_sort(order.begin(), order.end(), [](const TTifTag* a, const TTifTag* b) { return a->TagNumber < b->TagNumber; });
+    for (int i = 0; i < Count(); ++i)
+        if (order[static_cast<size_t>(i)]->Index() != i) order[static_cast<size_t>(i)]->SetIndex(i);
 }
 
 void TTifTags::AssignFrom(const TTifTags& other) {
-    items_.clear();
-    for (const auto& t : other.items_) Add().AssignFrom(*t);
+    if (&other == this) return;
+    Clear();
+    for (int i = 0; i < other.Count(); ++i) Add()->AssignFrom(other[i]);
 }
 
 void TTifTags::WriteValues(TStream& stream, TTifByteOrder order, int64_t shift, TTifIFD* makerNoteIFD) {
-    for (auto& tag : items_) {
+    for (int i = 0; i < Count(); ++i) {
+        TTifTag* tag = GetItem(i);
         if (makerNoteIFD && tag->TagNumber == kTagMakerNote) {
             int64_t at = stream.Position();
             WriteMakerNoteData(*tag, *makerNoteIFD, order, (at + (at & 1)) + shift);
         }
         tag->WriteValue(stream, order);
     }
-    for (auto& tag : items_)
-        if (!tag->Inline) tag->ValueOffset += shift;
+    for (int i = 0; i < Count(); ++i)
+        if (TTifTag* tag = GetItem(i); !tag->Inline) tag->ValueOffset += shift;
 }
 
 void TTifTags::WriteEntries(TStream& stream, TTifByteOrder order) {
     SortByNumber();
-    WriteOrderedWord(stream, static_cast<uint16_t>(items_.size()), order);
-    for (const auto& tag : items_) tag->WriteEntry(stream, order);
+    WriteOrderedWord(stream, static_cast<uint16_t>(Count()), order);
+    for (int i = 0; i < Count(); ++i) GetItem(i)->WriteEntry(stream, order);
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/xom.h"
 #include "metadata/tif_byte_order.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
@@ -67,8 +68,11 @@ struct TTagVariant {
 
 class TTifIFD;
 
-class TTifTag {
+// An object-model object: created through its TTifTags, owned by it, stored in model files with its value
+// bytes as the binary property "DataStream".
+class TTifTag : public TXOMObject {
 public:
+    VX_CLASS_INFO()
     int TagNumber = 0;
     uint8_t DataFormat = tdfUnknown;
     uint32_t Components = 0;
@@ -82,7 +86,10 @@ public:
 
     // Components x component size, computed in 64 bits.
     uint64_t DeclaredSize() const;
-    void AssignFrom(const TTifTag& other);
+    // The base object's fields, the entry fields and the value bytes.
+    void AssignFrom(const TPersistent* source) override;
+    void AssignFrom(const TTifTag& other) { AssignFrom(static_cast<const TPersistent*>(&other)); }
+    void DefineProperties(TFiler& filer) override;
 
     // Reads one 12-byte entry at the stream position and its value; leaves the stream at the next entry.
     // Returns false when the value could not be kept (the caller drops the tag rather than write a count
@@ -120,16 +127,22 @@ private:
     std::vector<uint8_t> data_;
 };
 
-class TTifTags {
+// The tags of one directory, in file order after reading.
+class TTifTags : public TXOMClassOf<TTifTag> {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TTifTag& operator[](int i) { return *items_[static_cast<size_t>(i)]; }
-    const TTifTag& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
-    TTifTag& Add();
+    VX_CLASS_INFO()
+    explicit TTifTags(TPersistent* owner = nullptr, std::string name = "Tags")
+        : TXOMClassOf<TTifTag>(TTifTag::StaticClass(), std::move(name), 0, owner) {}
+    TTifTags(std::string name, int flags, TPersistent* owner)
+        : TXOMClassOf<TTifTag>(TTifTag::StaticClass(), std::move(name), flags, owner) {}
+
+    TTifTag& operator[](int i) { return *GetItem(i); }
+    const TTifTag& operator[](int i) const { return *GetItem(i); }
+    TTifTag* Add() override { return static_cast<TTifTag*>(TXOMClassOf<TTifTag>::Add()); }
+    // Nothing for an index out of range.
     void Delete(int index);
     // Removes every tag with that number; returns how many went.
     int Remove(int number);
-    void Clear() { items_.clear(); }
     int IndexOf(int number) const;
     TTifTag* Find(int number);
     const TTifTag* Find(int number) const;
@@ -144,9 +157,6 @@ public:
     // Rebuilds the MakerNote value from the maker-note directory for a value that will stand at
     // valuePosition of the stream being written (its offsets count from that stream's start).
     void WriteMakerNoteData(TTifTag& makerNoteTag, TTifIFD& makerNoteIFD, TTifByteOrder order, int64_t valuePosition);
-
-private:
-    std::vector<std::unique_ptr<TTifTag>> items_;
 };
 
 // The optional system beep of a refused change; tests and the UI install one.

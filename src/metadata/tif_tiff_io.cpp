@@ -3,11 +3,53 @@
 #include <set>
 
 #include "metadata/detail/text_lines.h"
+#include "metadata/detail/owned.h"
 #include "metadata/tif.h"
 
 namespace vx {
 
-TTif::TTif() = default;
+const TEnumType& TifByteOrderType() {
+    static const TEnumType t{"TTifByteOrder", {"tboUnknown", "tboIntel", "tboMotorola"}};
+    return t;
+}
+
+const TClassInfo& TTif::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TTif>("TTif", &TXOMObject::StaticClass())
+            .Str("FileName", [](const TTif& d) { return d.FileName; }, [](TTif& d, const std::string& v) { d.FileName = v; })
+            .Enum<TTifByteOrder>("ByteOrder", TifByteOrderType(), [](const TTif& d) { return d.ByteOrder; },
+                                 [](TTif& d, TTifByteOrder v) { d.ByteOrder = v; })
+            .Obj<TTifIFDs>("IFDs", [](const TTif& d) { return &d.IFDs; }, nullptr, true)
+            .Obj<TTifIFD>("ExifIFD", [](const TTif& d) { return &d.ExifIFD; }, nullptr, true)
+            .Obj<TTifIFD>("ExifInterIFD", [](const TTif& d) { return &d.ExifInterIFD; }, nullptr, true)
+            .Obj<TTifIFD>("ExifMarkerNotesIFD", [](const TTif& d) { return &d.ExifMarkerNotesIFD; }, nullptr, true)
+            .Obj<TTifIFD>("IPTCIFD", [](const TTif& d) { return &d.IPTCIFD; }, nullptr, true)
+            .Obj<TIPTCResources>("IPTCResources", [](const TTif& d) { return &d.IPTCResources; }, nullptr, true)
+            .Strings("XMPData", [](const TTif& d) { return d.XMPData; },
+                     [](TTif& d, const std::vector<std::string>& v) { d.XMPData = v; })
+            .Obj<TTifIFD>("Exif", [](const TTif& d) { return &d.ExifIFD; }, nullptr, false)
+            .Obj<TTifIFD>("IPTC", [](const TTif& d) { return &d.IPTCIFD; }, nullptr, false)
+            .Obj<TTifIFD>("MakerNotes", [](const TTif& d) { return &d.ExifMarkerNotesIFD; }, nullptr, false)
+            // The GPS directory is this program's own addition; stored last so a stored document keeps it.
+            .Obj<TTifIFD>("GpsIFD", [](const TTif& d) { return &d.GpsIFD; }, nullptr, true)
+            .Register();
+    return info;
+}
+
+TTif::TTif()
+    : IFDs(*Construct<TTifIFDs>(this)),
+      ExifIFD(*Construct<TTifIFD>("Exif IFD")),
+      ExifInterIFD(*Construct<TTifIFD>("Exif Interoperability IFD")),
+      ExifMarkerNotesIFD(*Construct<TTifIFD>("Exif Marker Notes IFD")),
+      IPTCIFD(*Construct<TTifIFD>("Iptc IFD")),
+      GpsIFD(*Construct<TTifIFD>("GPS IFD")),
+      IPTCResources(*Construct<TIPTCResources>(this)) {}
+
+TTif::~TTif() {
+    for (TObject* part : std::initializer_list<TObject*>{&IPTCResources, &GpsIFD, &IPTCIFD, &ExifMarkerNotesIFD,
+                                                         &ExifInterIFD, &ExifIFD, &IFDs})
+        FreeObject(part);
+}
 
 void TTif::Clear() {
     IFDs.Clear();
@@ -94,7 +136,7 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         const int64_t at = base + static_cast<int64_t>(next);
         if (at + 2 > stream.Size() || !visited.insert(at).second) break;
         stream.SetPosition(at);
-        next = IFDs.Add().LoadFromStream(stream, ByteOrder, &stream, quick, base);
+        next = IFDs.Add()->LoadFromStream(stream, ByteOrder, &stream, quick, base);
     }
 
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
@@ -106,7 +148,8 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
-        TIPTCResource block;
+        auto blockOwned = detail::MakeOwned<TIPTCResource>();
+        TIPTCResource& block = *blockOwned;
         block.Data = t->Data();
         DecodeIptc(block, IPTCIFD, tboMotorola);
     }
@@ -149,7 +192,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     if (withPackets && !XMPData.empty() && IFDs.Count() > 0) {
         TTifTag* t = IFDs.FindTag(kTagXmp).second;
         if (!t) {
-            t = &IFDs[0].Tags.Add();
+            t = IFDs[0].Tags.Add();
             t->TagNumber = kTagXmp;
             t->DataFormat = tdfAsciiString;
         }
@@ -160,11 +203,12 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     if (withPackets && !IPTCIFD.Empty() && IFDs.Count() > 0) {
         TTifTag* t = IFDs.FindTag(kTagIptc).second;
         if (!t) {
-            t = &IFDs[0].Tags.Add();
+            t = IFDs[0].Tags.Add();
             t->TagNumber = kTagIptc;
             t->DataFormat = tdfUnsignedLong;
         }
-        TIPTCResource resource;
+        auto resourceOwned = detail::MakeOwned<TIPTCResource>();
+        TIPTCResource& resource = *resourceOwned;
         resource.Code = kResourceIptc;
         EncodeIptc(resource, IPTCIFD, tboMotorola);
         TMemoryStream written;

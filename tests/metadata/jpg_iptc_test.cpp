@@ -1,6 +1,8 @@
 // JPEG segments, Photoshop resources and IPTC-IIM record 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "metadata/iptc.h"
 #include "metadata/jpg_markers.h"
 
@@ -8,9 +10,12 @@ namespace vx {
 namespace {
 
 std::vector<uint8_t> Seg(uint8_t code, const std::string& payload) {
-    std::vector<uint8_t> s = {0xFF, code, static_cast<uint8_t>((payload.size() + 2) >> 8),
-                              static_cast<uint8_t>(payload.size() + 2)};
-    s.insert(s.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> s(4 + payload.size());
+    s[0] = 0xFF;
+    s[1] = code;
+    s[2] = static_cast<uint8_t>((payload.size() + 2) >> 8);
+    s[3] = static_cast<uint8_t>(payload.size() + 2);
+    std::copy(payload.begin(), payload.end(), s.begin() + 4);
     return s;
 }
 
@@ -72,9 +77,9 @@ TEST(JpgMarkers, FillBytesShortLengthsAndEmptyPayloads) {
 
 TEST(JpgMarkers, OversizedSegmentIsReportedNotWritten) {
     TJpgMarkers m;
-    m.Add().AppCode = 0xFFE1;
+    m.Add()->AppCode = 0xFFE1;
     m[0].Data.assign(70000, 1);
-    m.Add().AppCode = 0xFFFE;
+    m.Add()->AppCode = 0xFFFE;
     m[1].Data = {'h', 'i'};
     TMemoryStream out;
     auto dropped = m.SaveToStream(out);
@@ -127,9 +132,13 @@ TEST(PhotoshopResources, PascalNamesOddSizesAndBounds) {
 }
 
 std::vector<uint8_t> Dataset(int record, int dataset, const std::string& value) {
-    std::vector<uint8_t> d = {0x1C, static_cast<uint8_t>(record), static_cast<uint8_t>(dataset),
-                              static_cast<uint8_t>(value.size() >> 8), static_cast<uint8_t>(value.size())};
-    d.insert(d.end(), value.begin(), value.end());
+    std::vector<uint8_t> d(5 + value.size());
+    d[0] = 0x1C;
+    d[1] = static_cast<uint8_t>(record);
+    d[2] = static_cast<uint8_t>(dataset);
+    d[3] = static_cast<uint8_t>(value.size() >> 8);
+    d[4] = static_cast<uint8_t>(value.size());
+    std::copy(value.begin(), value.end(), d.begin() + 5);
     return d;
 }
 
@@ -182,7 +191,7 @@ TEST(Iptc, CharacterSetMarker) {
     EXPECT_EQ(Text(b.FindTag(90)), "K\xC3\xB6ln");
     // Plain ASCII needs no marker.
     TTifIFD c;
-    TTifTag& t = c.Tags.Add();
+    TTifTag& t = *c.Tags.Add();
     t.TagNumber = 5;
     t.DataFormat = tdfAsciiString;
     t.SetValue("plain");

@@ -104,13 +104,14 @@ TEST(TagTables, IptcLookups) {
     EXPECT_EQ(LookupTagEntry(65000), nullptr);
 }
 
-TTifTag MakeTag(int number, uint8_t format, std::vector<uint8_t> data) {
-    TTifTag t;
-    t.TagNumber = number;
-    t.DataFormat = format;
+// Tags are object-model objects: made and freed through the object lifecycle.
+std::shared_ptr<const TTifTag> MakeTag(int number, uint8_t format, std::vector<uint8_t> data) {
+    std::shared_ptr<TTifTag> t(Construct<TTifTag>(), [](TTifTag* p) { FreeObject(p); });
+    t->TagNumber = number;
+    t->DataFormat = format;
     const int cs = ComponentSize(format);
-    t.Components = cs ? static_cast<uint32_t>(data.size() / cs) : 0;
-    t.SetData(std::move(data));
+    t->Components = cs ? static_cast<uint32_t>(data.size() / cs) : 0;
+    t->SetData(std::move(data));
     return t;
 }
 
@@ -135,7 +136,7 @@ std::string Show(const TTifTag& t) {
 TEST(FormatTagValue, ExifCases) {
     struct Case {
         const char* what;
-        TTifTag tag;
+        std::shared_ptr<const TTifTag> tag;
         const char* shown;
     } cases[] = {
         {"compression named", MakeTag(259, tdfUnsignedShort, Le16({6})), "Jpeg"},
@@ -159,26 +160,26 @@ TEST(FormatTagValue, ExifCases) {
         {"flash", MakeTag(37385, tdfUnsignedShort, Le16({25})), "Auto; Fired"},
         {"make", MakeTag(271, tdfAsciiString, {'C', 'a', 'n', 'o', 'n', 0}), "Canon"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Show(c.tag), c.shown) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Show(*c.tag), c.shown) << c.what;
 }
 
 TEST(FormatTagValue, GpsRows) {
     // GPS numbers are shared with EXIF rows, so the GPS table is named explicitly.
     const TTagEntry& lat = *FindTagEntryByNumber(GpsTagTable, 2);
-    EXPECT_EQ(FormatTagValue(MakeTag(2, tdfUnsignedRational, Le32({48, 1, 5130, 100, 0, 1})), lat),
+    EXPECT_EQ(FormatTagValue(*MakeTag(2, tdfUnsignedRational, Le32({48, 1, 5130, 100, 0, 1})), lat),
               "48 Degrees 51 Minutes 18 Seconds");
-    EXPECT_EQ(FormatTagValue(MakeTag(2, tdfUnsignedRational, Le32({48, 1, 51, 1, 3, 1})), lat),
+    EXPECT_EQ(FormatTagValue(*MakeTag(2, tdfUnsignedRational, Le32({48, 1, 51, 1, 3, 1})), lat),
               "48 Degrees 51 Minutes 3 Seconds");
-    EXPECT_EQ(FormatTagValue(MakeTag(7, tdfUnsignedRational, Le32({14, 1, 5, 1, 30, 1})),
+    EXPECT_EQ(FormatTagValue(*MakeTag(7, tdfUnsignedRational, Le32({14, 1, 5, 1, 30, 1})),
                              *FindTagEntryByNumber(GpsTagTable, 7)),
               "14:5:30");
-    EXPECT_EQ(FormatTagValue(MakeTag(5, tdfUnsignedByte, {0}), *FindTagEntryByNumber(GpsTagTable, 5)), "Sealevel");
+    EXPECT_EQ(FormatTagValue(*MakeTag(5, tdfUnsignedByte, {0}), *FindTagEntryByNumber(GpsTagTable, 5)), "Sealevel");
 }
 
 TEST(FormatTagValue, MakerNoteFormatters) {
     // Nikon lens: four rationals in stored order.
-    TTifTag lens = MakeTag(132, tdfUnsignedRational, Le32({18, 1, 55, 1, 35, 10, 56, 10}));
-    EXPECT_EQ(FormatTagValue(lens, *FindTagEntryByNumber(NikonType23TagTable, 132)), "18-55 mm  F3.5-F5.6");
+    auto lens = MakeTag(132, tdfUnsignedRational, Le32({18, 1, 55, 1, 35, 10, 56, 10}));
+    EXPECT_EQ(FormatTagValue(*lens, *FindTagEntryByNumber(NikonType23TagTable, 132)), "18-55 mm  F3.5-F5.6");
     // A long lens text is not cut.
     std::string longText;
     for (int i = 0; i < 4; ++i) {
@@ -192,16 +193,16 @@ TEST(FormatTagValue, MakerNoteFormatters) {
 }
 
 TEST(FormatTagValue, FailingFormatterKeepsText) {
-    TTifTag lens = MakeTag(132, tdfAsciiString, {'x', 0});
-    EXPECT_EQ(FormatTagValue(lens, *FindTagEntryByNumber(NikonType23TagTable, 132)), "x");
+    auto lens = MakeTag(132, tdfAsciiString, {'x', 0});
+    EXPECT_EQ(FormatTagValue(*lens, *FindTagEntryByNumber(NikonType23TagTable, 132)), "x");
 }
 
 TEST(DecodeCanonRecord, ExpandsItemsThatExist) {
     // Items: index 0 unused, 1 macro mode 1, 2 self timer 0, 3 quality 5.
     EXPECT_EQ(DecodeCanonRecord("0,1,0,5", CanonSettingsTagTable),
               "INLINE;\"Macro Mode = Macro\",\"Self Timer = 0\",\"Original Quality = Super Fine\"");
-    TTifTag settings = MakeTag(1, tdfUnsignedShort, Le16({0, 2, 10}));
-    EXPECT_EQ(FormatTagValue(settings, *FindTagEntryByNumber(CanonTagTable, 1)),
+    auto settings = MakeTag(1, tdfUnsignedShort, Le16({0, 2, 10}));
+    EXPECT_EQ(FormatTagValue(*settings, *FindTagEntryByNumber(CanonTagTable, 1)),
               "INLINE;\"Macro Mode = Normal\",\"Self Timer = 10\"");
     EXPECT_EQ(DecodeCanonRecord("1,2,3,4,5,6,7,8,9,5200", CanonColorInfoTagTable),
               "INLINE;\"Color Temperature = 5200K\"");
@@ -245,7 +246,7 @@ TEST(TagDictionaryLock, ReentrantAndShared) {
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] {
             for (int k = 0; k < 200; ++k)
-                if (Show(MakeTag(259, tdfUnsignedShort, Le16({6}))) == "Jpeg") ++good;
+                if (Show(*MakeTag(259, tdfUnsignedShort, Le16({6}))) == "Jpeg") ++good;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(good, 800);
@@ -256,8 +257,8 @@ TEST(FormatTagValue, NumberTextIgnoresLocale) {
     std::string old = std::setlocale(LC_ALL, nullptr);
     for (const char* l : locales) {
         if (!std::setlocale(LC_ALL, l)) continue;
-        EXPECT_EQ(Show(MakeTag(33437, tdfUnsignedRational, Le32({28, 10}))), "F2.8") << l;
-        EXPECT_EQ(Show(MakeTag(282, tdfUnsignedRational, Le32({3, 2}))), " 1.50") << l;
+        EXPECT_EQ(Show(*MakeTag(33437, tdfUnsignedRational, Le32({28, 10}))), "F2.8") << l;
+        EXPECT_EQ(Show(*MakeTag(282, tdfUnsignedRational, Le32({3, 2}))), " 1.50") << l;
     }
     std::setlocale(LC_ALL, old.c_str());
 }

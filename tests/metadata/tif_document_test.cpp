@@ -104,7 +104,7 @@ TEST(JpegDocumentFailures, MissingFileClearsAndShortFilesRaise) {
     TempDir dir;
     TTif doc;
     doc.IFDs.Add();
-    doc.IPTCIFD.Tags.Add().TagNumber = 5;
+    doc.IPTCIFD.Tags.Add()->TagNumber = 5;
     doc.FileName = dir.file("gone.jpg");
     doc.LoadFromFile(false, false);
     EXPECT_EQ(doc.IFDs.Count(), 0);
@@ -194,7 +194,7 @@ TEST(OtherFiles, PsdFujifilmRawAndSkippedKinds) {
 }
 
 TTifTag& AddAscii(TTifIFD& ifd, int number, const std::string& text) {
-    TTifTag& t = ifd.Tags.Add();
+    TTifTag& t = *ifd.Tags.Add();
     t.TagNumber = number;
     t.DataFormat = tdfAsciiString;
     t.SetValue(text);
@@ -202,7 +202,7 @@ TTifTag& AddAscii(TTifIFD& ifd, int number, const std::string& text) {
 }
 
 TTifTag& AddShort(TTifIFD& ifd, int number, std::initializer_list<unsigned> values) {
-    TTifTag& t = ifd.Tags.Add();
+    TTifTag& t = *ifd.Tags.Add();
     t.TagNumber = number;
     t.DataFormat = tdfUnsignedShort;
     std::vector<uint8_t> b;
@@ -214,7 +214,7 @@ TTifTag& AddShort(TTifIFD& ifd, int number, std::initializer_list<unsigned> valu
 
 TEST(Queries, DatesSizesAndDump) {
     TTif doc;
-    TTifIFD& ifd0 = doc.IFDs.Add();
+    TTifIFD& ifd0 = *doc.IFDs.Add();
     AddShort(ifd0, 256, {4000});
     AddShort(ifd0, 257, {3000});
     AddShort(ifd0, 274, {3});
@@ -222,7 +222,7 @@ TEST(Queries, DatesSizesAndDump) {
     AddShort(ifd0, kTagExifOffset, {0});
     AddAscii(doc.ExifIFD, 36867, "0000:00:00 00:00:00");
     AddAscii(doc.ExifIFD, 36868, "0000:01:01 00:00:00");
-    TTifTag& big = doc.ExifIFD.Tags.Add();
+    TTifTag& big = *doc.ExifIFD.Tags.Add();
     big.TagNumber = 37510;
     big.DataFormat = tdfUndefined;
     big.SetData(std::vector<uint8_t>(4000, 'x'));
@@ -269,14 +269,14 @@ TEST(Queries, NikonLensIsoAndANonNumericExifVersion) {
 
 TEST(Queries, CanonSubRecordsByName) {
     TTif doc;
-    TTifIFD& ifd0 = doc.IFDs.Add();
+    TTifIFD& ifd0 = *doc.IFDs.Add();
     AddAscii(ifd0, 271, "Canon");
     AddShort(ifd0, kTagExifOffset, {0});
     std::vector<unsigned> settings(46, 0);
     settings[1] = 2;
     settings[23] = 200;
     settings[24] = 70;
-    TTifTag& s = doc.ExifMarkerNotesIFD.Tags.Add();
+    TTifTag& s = *doc.ExifMarkerNotesIFD.Tags.Add();
     s.TagNumber = 1;
     s.DataFormat = tdfUnsignedShort;
     for (unsigned v : settings)

@@ -209,7 +209,7 @@ TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     TTif doc;
     doc.FileName = file;
     doc.LoadFromFile(false, false);
-    TTifTag& huge = doc.ExifIFD.Tags.Add();
+    TTifTag& huge = *doc.ExifIFD.Tags.Add();
     huge.TagNumber = 37510;
     huge.DataFormat = tdfUndefined;
     huge.SetData(std::vector<uint8_t>(70000, 'x'));
@@ -228,7 +228,7 @@ TEST(SaveMetadata, RefusesWhatWouldLoseData) {
 
     // A big thumbnail goes first so that the Exif block fits.
     doc.ExifIFD.Tags.Remove(37510);
-    doc.IFDs.Add().Thumbnail = std::vector<uint8_t>(65500, 0xFF);
+    doc.IFDs.Add()->Thumbnail = std::vector<uint8_t>(65500, 0xFF);
     doc.IFDs[1].Thumbnail[1] = 0xD8;
     EXPECT_TRUE(doc.WriteMetadataToFile(other));
     EXPECT_EQ(Exiftool("-Make", other), "Canon");
@@ -249,7 +249,7 @@ TEST(SaveMetadata, TiffInPlaceAndPsd) {
         doc.FileName = tif;
         doc.LoadFromFile(false, false);
         TTifTag* found = doc.IFDs[0].FindTag(315);
-        TTifTag& artist = found ? *found : doc.IFDs[0].Tags.Add();
+        TTifTag& artist = found ? *found : *doc.IFDs[0].Tags.Add();
         artist.TagNumber = 315;
         artist.DataFormat = tdfAsciiString;
         artist.SetValue("Round " + std::to_string(round));
@@ -285,7 +285,7 @@ TEST(SaveMetadata, IndexedPsdKeepsItsColourTableAndPixels) {
     TTif doc;
     doc.FileName = psd;
     doc.LoadFromFile(false, false);
-    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    TTifTag& kw = *doc.IPTCIFD.Tags.Add();
     kw.TagNumber = 25;
     kw.DataFormat = tdfAsciiString;
     kw.SetValue("indexed");
@@ -322,7 +322,7 @@ TEST(RemoveGroups, StripLeavesNoExifIptcOrGps) {
     EXPECT_EQ(Exiftool("-XMP:Title", file), "Hello") << "XMP is not one of the stripped groups";
 
     TTif doc;
-    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    TTifTag& kw = *doc.IPTCIFD.Tags.Add();
     kw.TagNumber = 25;
     kw.DataFormat = tdfAsciiString;
     kw.SetValue("x");

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "metadata/tif.h"
+#include "owned_object.h"
 #include "tiff_builder.h"
 
 namespace vx {
@@ -11,6 +12,7 @@ namespace {
 using testing::TDir;
 using testing::TEntry;
 using testing::TiffBytes;
+using testing::MakeObject;
 
 void Load(TTif& doc, const std::vector<uint8_t>& bytes, bool quick = false) {
     TReadOnlyMemoryStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -186,7 +188,7 @@ TEST(Thumbnails, TakenOnlyWhenTheyLookLikePictures) {
 TEST(Thumbnails, WrittenAndTinyOnesDropTheirTags) {
     TTif doc;
     doc.IFDs.Add();
-    doc.IFDs.Add().Thumbnail = FakeJpeg(100);
+    doc.IFDs.Add()->Thumbnail = FakeJpeg(100);
     TTif back;
     Load(back, Save(doc, tboMotorola));
     ASSERT_EQ(back.IFDs.Count(), 2);
@@ -203,7 +205,7 @@ TEST(Thumbnails, WrittenAndTinyOnesDropTheirTags) {
 TEST(TiffWrite, NoExifDirectoryWithoutPointerAndStablePointers) {
     TTif doc;
     doc.IFDs.Add();
-    TTifTag& t = doc.ExifIFD.Tags.Add();
+    TTifTag& t = *doc.ExifIFD.Tags.Add();
     t.TagNumber = 36867;
     t.DataFormat = tdfAsciiString;
     t.SetValue("2024:01:02 03:04:05");
@@ -213,7 +215,7 @@ TEST(TiffWrite, NoExifDirectoryWithoutPointerAndStablePointers) {
     EXPECT_TRUE(back.ExifIFD.Empty());
 
     // With the pointer, the Exif directory comes back; the pointer is LONG x 1.
-    TTifTag& p = doc.IFDs[0].Tags.Add();
+    TTifTag& p = *doc.IFDs[0].Tags.Add();
     p.TagNumber = kTagExifOffset;
     p.DataFormat = tdfUnsignedShort;
     p.Components = 3;
@@ -262,11 +264,11 @@ TEST(TiffWrite, TwiceIdenticalAndReadBackEqual) {
 TEST(TiffWrite, IptcBlockIsRawBytesPaddedToWholeLongs) {
     TTif doc;
     doc.IFDs.Add();
-    TTifTag& kw = doc.IPTCIFD.Tags.Add();
+    TTifTag& kw = *doc.IPTCIFD.Tags.Add();
     kw.TagNumber = 25;
     kw.DataFormat = tdfAsciiString;
     kw.SetValue("sea,sky");
-    TTifTag& cap = doc.IPTCIFD.Tags.Add();
+    TTifTag& cap = *doc.IPTCIFD.Tags.Add();
     cap.TagNumber = 120;
     cap.DataFormat = tdfAsciiString;
     cap.SetValue("odd");
@@ -305,27 +307,27 @@ TEST(TiffWrite, XmpPacketTravels) {
 
 TEST(TagValues, RawAndVariant) {
     auto rational = [](int number, uint8_t type, int32_t n, int32_t d) {
-        TTifTag t;
-        t.TagNumber = number;
-        t.DataFormat = type;
-        t.Components = 1;
+        auto t = MakeObject<TTifTag>();
+        t->TagNumber = number;
+        t->DataFormat = type;
+        t->Components = 1;
         std::vector<uint8_t> b(8);
         PutLE32(b.data(), static_cast<uint32_t>(n));
         PutLE32(b.data() + 4, static_cast<uint32_t>(d));
-        t.SetData(b);
+        t->SetData(b);
         return t;
     };
-    EXPECT_EQ(rational(33434, tdfUnsignedRational, 10, 1000).RawTagValue(), "1/100");
-    EXPECT_EQ(rational(33434, tdfUnsignedRational, 6, 3).RawTagValue(), "2/1");
-    EXPECT_EQ(rational(37386, tdfUnsignedRational, 5000, 1000).RawTagValue(), "5/1");
-    EXPECT_EQ(rational(33437, tdfUnsignedRational, 28, 10).RawTagValue(), "28/10");
-    Variant v = rational(33437, tdfUnsignedRational, 28, 10).GetTagVariant();
+    EXPECT_EQ(rational(33434, tdfUnsignedRational, 10, 1000)->RawTagValue(), "1/100");
+    EXPECT_EQ(rational(33434, tdfUnsignedRational, 6, 3)->RawTagValue(), "2/1");
+    EXPECT_EQ(rational(37386, tdfUnsignedRational, 5000, 1000)->RawTagValue(), "5/1");
+    EXPECT_EQ(rational(33437, tdfUnsignedRational, 28, 10)->RawTagValue(), "28/10");
+    Variant v = rational(33437, tdfUnsignedRational, 28, 10)->GetTagVariant();
     EXPECT_EQ(v.Type(), varDouble);
     EXPECT_DOUBLE_EQ(v.AsDouble(), 2.8);
-    EXPECT_EQ(rational(33434, tdfUnsignedRational, 1, 0).GetTagVariant().AsString(), "1/0");
-    EXPECT_EQ(rational(37380, tdfSignedRational, -2, 6).RawTagValue(), "-2/6");
+    EXPECT_EQ(rational(33434, tdfUnsignedRational, 1, 0)->GetTagVariant().AsString(), "1/0");
+    EXPECT_EQ(rational(37380, tdfSignedRational, -2, 6)->RawTagValue(), "-2/6");
     // A fraction that would trap with 32-bit arithmetic does not.
-    EXPECT_EQ(rational(37377, tdfSignedRational, INT_MIN, -1).GetTagVariant().AsString(), "-2147483648/-1");
+    EXPECT_EQ(rational(37377, tdfSignedRational, INT_MIN, -1)->GetTagVariant().AsString(), "-2147483648/-1");
     int64_t n = INT_MIN, d = -1;
     ReduceFraction(n, d);
     ReduceWholeFraction(n, d);

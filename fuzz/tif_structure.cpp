@@ -1,5 +1,6 @@
 // The TIFF layer over outside bytes: read the structure (full and quick), show every tag, write it back in
-// both orders and read that again.// Seeds (fuzz/corpus/tiff_reader): the Exif blocks of two JPEGs made with `convert
+// both orders and read that again.
+// Seeds (fuzz/corpus/tif_structure): the Exif blocks of two JPEGs made with `convert
 // -size 64x48 xc:red` and `exiftool -ExifByteOrder=II|MM -Make=Canon -Model=X -ISO=100 -GPSLatitude=1 -GPSLatitudeRef=N
 // -InteropIndex=R98`, and a hand-made chain whose directory points back at itself.
 #include <cstddef>

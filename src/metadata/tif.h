@@ -10,6 +10,8 @@
 
 namespace vx {
 
+class TGraphic;
+
 // The product identification written into tag 305 when a file's metadata is saved.
 void SetMetadataSoftwareName(const std::string& name);
 const std::string& MetadataSoftwareName();
@@ -135,6 +137,8 @@ public:
     // Carries the document into another file (the main road: a freshly encoded JPEG). Returns whether a
     // file was written; WriteNotes() then lists what had to be left out.
     bool WriteMetadataToFile(const std::string& fileName);
+    // Saves the picture through its class, then carries the document into the file it wrote.
+    bool SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();

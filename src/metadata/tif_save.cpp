@@ -10,6 +10,7 @@
 #include "metadata/detail/owned.h"
 #include "metadata/jpg_markers.h"
 #include "metadata/tif.h"
+#include "platform/graphics/graphic.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vx {
@@ -356,6 +357,11 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
 bool TTif::SaveMetadata() {
     writeNotes_.clear();
     return SaveInto(FileName, true, true);
+}
+
+bool TTif::SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName) {
+    graphic.SaveToFile(fileName);
+    return WriteMetadataToFile(fileName);
 }
 
 bool TTif::WriteMetadataToFile(const std::string& fileName) {

@@ -7,6 +7,7 @@
 #include "jpeg_wrap.h"
 #include "meta_test_util.h"
 #include "metadata/tif.h"
+#include "platform/codecs/jpeg_graphic.h"
 #include "tiff_builder.h"
 
 namespace vx {
@@ -126,6 +127,22 @@ TEST(CarryMetadata, XmpOnlyAndIccOnlySources) {
         for (const auto& s : vx::testing::JpegSegments(ReadFileBytes(dst)))
             EXPECT_FALSE(vx::testing::IsExifSegment(ReadFileBytes(dst), s));
     }
+}
+
+TEST(CarryMetadata, SavingAPictureWithMetadataWritesBoth) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("s.jpg"), dst = dir.file("framed.jpg");
+    MakeSource(dir, src);
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    TJpegGraphic picture;
+    picture.NewImage(32, 24, ifTrueColor);
+    EXPECT_TRUE(doc.SaveGraphicWithMetadata(picture, dst));
+    EXPECT_EQ(Exiftool("-ImageSize", dst), "32x24");
+    EXPECT_EQ(Exiftool("-Make", dst), "Canon");
+    EXPECT_EQ(Exiftool("-Keywords", dst), "sea, sky");
 }
 
 TEST(CarryMetadata, GrayPictureGetsNoRgbProfile) {

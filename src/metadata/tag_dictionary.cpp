@@ -7,6 +7,7 @@
 #include "metadata/tif_tag.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/numeric.h"
 #include "platform/rtl/sysutils.h"
 
 namespace vx {
@@ -88,8 +89,7 @@ std::string DecodeValueName(const std::string& valueText, const std::string& val
             Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         size_t colon = item.find(':');
         std::string key = colon == std::string::npos ? "" : Trim(item.substr(0, colon));
-        if (SameText(valueText, key))
-            return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
+        if (SameText(valueText, key)) return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -125,11 +125,11 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
                 if (value.kind == TTagVariant::Integer)
                     i = value.integer;
                 else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18)
-                    i = std::llrint(value.real);
+                    i = Round(value.real);
                 else if (auto p = detail::TextToInteger(text))
                     i = p;
                 else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18)
-                    i = std::llrint(*f);
+                    i = Round(*f);
                 if (i) formatted = detail::ApplyValueFormat(format, *i);
             } else {
                 std::optional<double> r;

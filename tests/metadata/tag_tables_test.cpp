@@ -80,8 +80,7 @@ TEST(TagDictionaryLocale, NumberTextKeepsPointUnderCommaLocale) {
         {"x resolution", RationalTag(282, {3, 2}), &ExifTagTable, " 1.50"},
         {"focal length", RationalTag(37386, {355, 10}), &ExifTagTable, "35.50 mm"},
         {"gps", RationalTag(2, {48, 1, 5130, 100, 0, 1}), &GpsTagTable, "48 Degrees 51 Minutes 18 Seconds"},
-        {"nikon lens", RationalTag(132, {18, 1, 55, 1, 35, 10, 56, 10}), &NikonType23TagTable,
-         "18-55 mm  F3.5-F5.6"},
+        {"nikon lens", RationalTag(132, {18, 1, 55, 1, 35, 10, 56, 10}), &NikonType23TagTable, "18-55 mm  F3.5-F5.6"},
     };
     for (const auto& c : cases) {
         const TTagEntry* row = FindTagEntryByNumber(*c.table, c.tag.TagNumber);

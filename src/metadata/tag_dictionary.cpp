@@ -7,28 +7,14 @@
 #include "metadata/tif_tag.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/numeric.h"
+#include "platform/rtl/sysutils.h"
 
 namespace vx {
 
 namespace {
 
 std::atomic<bool> g_started{false};
-
-bool SameTextAscii(const std::string& a, const char* b) {
-    size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 const TTagTable* const kLookupOrder[] = {
     &ExifTagTable,          &IptcTagTable,          &GpsTagTable,
@@ -64,7 +50,7 @@ const TTagEntry* FindTagEntryByNumber(TTagTable table, int number) {
 const TTagEntry* FindTagEntryByName(TTagTable table, const std::string& name) {
     std::lock_guard guard(TagDictionaryLock());
     for (const TTagEntry& row : table)
-        if (SameTextAscii(name, row.Name)) return &row;
+        if (SameText(name, row.Name)) return &row;  // ASCII case only, whatever the locale
     return nullptr;
 }
 
@@ -103,8 +89,7 @@ std::string DecodeValueName(const std::string& valueText, const std::string& val
             Trim(valueNames.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         size_t colon = item.find(':');
         std::string key = colon == std::string::npos ? "" : Trim(item.substr(0, colon));
-        if (SameTextAscii(valueText, key.c_str()))
-            return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
+        if (SameText(valueText, key)) return colon == std::string::npos ? "" : Trim(item.substr(colon + 1));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -140,11 +125,11 @@ std::string FormatTagValue(const TTifTag& tag, const TTagEntry& row) {
                 if (value.kind == TTagVariant::Integer)
                     i = value.integer;
                 else if (value.kind == TTagVariant::Real && std::fabs(value.real) < 9.2e18)
-                    i = std::llrint(value.real);
+                    i = Round(value.real);
                 else if (auto p = detail::TextToInteger(text))
                     i = p;
                 else if (auto f = detail::TextToFloat(text); f && std::fabs(*f) < 9.2e18)
-                    i = std::llrint(*f);
+                    i = Round(*f);
                 if (i) formatted = detail::ApplyValueFormat(format, *i);
             } else {
                 std::optional<double> r;

@@ -6,6 +6,7 @@
 #include "metadata/detail/number_text.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/numeric.h"
 #include "platform/rtl/text_encoding.h"
 
 namespace vx {
@@ -82,9 +83,8 @@ std::string FormatGpsCoordinate(const std::string& valueText) {
     std::vector<double> v = Rationals(valueText, 3);
     double degrees = v[0], minutes = v[1], seconds = v[2];
     if (seconds == 0.0) {
-        const double whole = std::trunc(minutes);
-        seconds = (minutes - whole) * 100.0 * 0.6;
-        minutes = whole;
+        seconds = Frac(minutes) * 100.0 * 0.6;
+        minutes = std::trunc(minutes);
     }
     return F0(degrees) + " Degrees " + F0(minutes) + " Minutes " + F0(seconds) + " Seconds";
 }
@@ -125,9 +125,8 @@ std::string FormatShutterSpeed(const std::string& valueText) {
     std::string text = detail::FixedText(t, 4) + " sec";
     if (t <= 0.5 && t > 0.0) {
         // The reciprocal as a whole number; a value too large to count in 64 bits is not shown.
-        const double reciprocal = std::nearbyint(1.0 / t);
-        if (std::isfinite(reciprocal) && reciprocal < 9.0e18)
-            text += " (1/" + std::to_string(static_cast<int64_t>(reciprocal)) + ")";
+        const double reciprocal = 1.0 / t;
+        if (std::isfinite(reciprocal) && reciprocal < 9.0e18) text += " (1/" + std::to_string(Round(reciprocal)) + ")";
     }
     return text;
 }

@@ -9,6 +9,7 @@
 
 #include "metadata/tag_dictionary.h"
 #include "metadata/tif_tag.h"
+#include "owned_object.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
@@ -43,15 +44,15 @@ private:
     bool active_ = false;
 };
 
-TTifTag RationalTag(int number, std::initializer_list<int32_t> parts) {
+std::shared_ptr<TTifTag> RationalTag(int number, std::initializer_list<int32_t> parts) {
     std::vector<uint8_t> b;
     for (int32_t x : parts)
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i)));
-    TTifTag t;
-    t.TagNumber = number;
-    t.DataFormat = tdfUnsignedRational;
-    t.Components = static_cast<uint32_t>(parts.size() / 2);
-    t.SetData(std::move(b));
+    auto t = vx::testing::MakeObject<TTifTag>();
+    t->TagNumber = number;
+    t->DataFormat = tdfUnsignedRational;
+    t->Components = static_cast<uint32_t>(parts.size() / 2);
+    t->SetData(std::move(b));
     return t;
 }
 
@@ -72,7 +73,7 @@ TEST(TagDictionaryLocale, NumberTextKeepsPointUnderCommaLocale) {
     if (!german.active()) GTEST_SKIP() << "no German locale";
     struct Case {
         const char* what;
-        TTifTag tag;
+        std::shared_ptr<TTifTag> tag;
         const TTagTable* table;
         const char* shown;
     } cases[] = {
@@ -83,9 +84,9 @@ TEST(TagDictionaryLocale, NumberTextKeepsPointUnderCommaLocale) {
         {"nikon lens", RationalTag(132, {18, 1, 55, 1, 35, 10, 56, 10}), &NikonType23TagTable, "18-55 mm  F3.5-F5.6"},
     };
     for (const auto& c : cases) {
-        const TTagEntry* row = FindTagEntryByNumber(*c.table, c.tag.TagNumber);
+        const TTagEntry* row = FindTagEntryByNumber(*c.table, c.tag->TagNumber);
         ASSERT_NE(row, nullptr) << c.what;
-        EXPECT_EQ(FormatTagValue(c.tag, *row), c.shown) << c.what;
+        EXPECT_EQ(FormatTagValue(*c.tag, *row), c.shown) << c.what;
     }
     EXPECT_EQ(FormatShutterSpeed("8/1"), "0.0039 sec (1/256)");
     EXPECT_DOUBLE_EQ(ParseRationalText("1 1/2"), 1.5);

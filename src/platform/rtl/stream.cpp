@@ -23,6 +23,42 @@ int64_t ResolveSeek(int64_t offset, SeekOrigin origin, int64_t pos, int64_t size
     return target;
 }
 
+// Loops over short transfers and EINTR; returns the bytes moved.
+int64_t FdRead(int fd, void* buffer, int64_t count) {
+    int64_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(fd, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t FdWrite(int fd, const void* buffer, int64_t count) {
+    int64_t done = 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(fd, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t FdSeek(int fd, int64_t offset, SeekOrigin origin) {
+    const int whence = origin == SeekOrigin::Beginning ? SEEK_SET : (origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
+    const off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
+    if (r < 0) throw EStreamError("Invalid stream position");
+    return r;
+}
+
+void FdTruncate(int fd, int64_t newSize) {
+    if (::ftruncate(fd, static_cast<off_t>(newSize)) != 0) throw EWriteError("Stream write error");
+}
+
 }  // namespace
 
 int64_t TStream::Size() {
@@ -159,39 +195,14 @@ TFileStream::~TFileStream() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
-    int64_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(fd_, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
+int64_t TFileStream::Read(void* buffer, int64_t count) { return FdRead(fd_, buffer, count); }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count) {
-    int64_t done = 0;
-    auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::write(fd_, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
+int64_t TFileStream::Write(const void* buffer, int64_t count) { return FdWrite(fd_, buffer, count); }
 
-int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
-    const int whence = origin == SeekOrigin::Beginning ? SEEK_SET : (origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
-    const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (r < 0) throw EStreamError("Invalid stream position");
-    return r;
-}
+int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) { return FdSeek(fd_, offset, origin); }
 
 void TFileStream::SetSize(int64_t newSize) {
-    if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) throw EWriteError("Stream write error");
+    FdTruncate(fd_, newSize);
     if (Position() > newSize) SetPosition(newSize);
 }
 
@@ -218,33 +229,13 @@ TAtomicFileStream::~TAtomicFileStream() {
     if (!committed_) ::unlink(temp_.c_str());
 }
 
-int64_t TAtomicFileStream::Read(void* buffer, int64_t count) {
-    const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(count));
-    return n < 0 ? 0 : n;
-}
+int64_t TAtomicFileStream::Read(void* buffer, int64_t count) { return FdRead(fd_, buffer, count); }
 
-int64_t TAtomicFileStream::Write(const void* buffer, int64_t count) {
-    int64_t done = 0;
-    auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::write(fd_, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
+int64_t TAtomicFileStream::Write(const void* buffer, int64_t count) { return FdWrite(fd_, buffer, count); }
 
-int64_t TAtomicFileStream::Seek(int64_t offset, SeekOrigin origin) {
-    const int whence = origin == SeekOrigin::Beginning ? SEEK_SET : (origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
-    const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (r < 0) throw EStreamError("Invalid stream position");
-    return r;
-}
+int64_t TAtomicFileStream::Seek(int64_t offset, SeekOrigin origin) { return FdSeek(fd_, offset, origin); }
 
-void TAtomicFileStream::SetSize(int64_t newSize) {
-    if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) throw EWriteError("Stream write error");
-}
+void TAtomicFileStream::SetSize(int64_t newSize) { FdTruncate(fd_, newSize); }
 
 void TAtomicFileStream::Commit() {
     if (committed_) return;

@@ -22,6 +22,8 @@ void TXOMObject::AfterConstruction() {
 }
 
 void TXOMObject::BeforeDestruction() {
+    // A removal handler that frees the object it is told about must not free it twice.
+    if (destroying_) throw Exception("The object is already being destroyed");
     TXOMClass* cls = GetXOMClass();
     if (cls && !cls->Clearing) {
         std::string relation;
@@ -30,8 +32,10 @@ void TXOMObject::BeforeDestruction() {
             throw ERIFailed(ToText() + ": " + sep + "Referential integrity violated." + sep +
                             "There are still related objects defined." + sep + "\"" + relation + "\".");
         }
+        destroying_ = true;
         CascadeDelete(cls, this, 10);
     }
+    destroying_ = true;
     TOMObject::BeforeDestruction();
 }
 

@@ -85,7 +85,8 @@ TEST(XOMSort, SortsByPropertyKeys) {
         {"Nick", 0, {"b", "a", "c", "d", "e"}},  // case ignored: apple, Banana, cherry, date, Elder
         {"Age", 0, {"d", "a", "b", "c", "e"}},   // -10, -5, 0, 3, 7: negatives in numeric order
         {"Age", 1, {"e", "c", "b", "a", "d"}},
-        {"Active", 0, {"a", "c", "b", "d", "e"}},  // true first; ties keep the partition's order
+        {"Active", 0, {}},  // a plain Boolean sorts by its text: "FALSE" before "TRUE"
+        {"Marked", 0, {}},  // the Boolean code: true first
         {"NoSuchProperty", 0, {"a", "b", "c", "d", "e"}},
     };
     for (const SortCase& sc : cases) {
@@ -97,17 +98,29 @@ TEST(XOMSort, SortsByPropertyKeys) {
             c->GetItem(i)->nick = nicks[i];
             c->GetItem(i)->age = ages[i];
             c->GetItem(i)->active = active[i];
+            c->GetItem(i)->SetMarked(active[i]);
         }
         c->Sort({sc.prop}, sc.direction);
         std::vector<std::string> got = Names(c.get());
         if (std::string(sc.prop) == "Active") {
-            EXPECT_EQ(c->CountMarked(), 0);
-            EXPECT_TRUE(c->GetItem(0)->active && c->GetItem(1)->active);
-            EXPECT_FALSE(c->GetItem(2)->active);
+            EXPECT_FALSE(c->GetItem(0)->active || c->GetItem(1)->active || c->GetItem(2)->active);
+            EXPECT_TRUE(c->GetItem(3)->active && c->GetItem(4)->active);
+        } else if (std::string(sc.prop) == "Marked") {
+            EXPECT_TRUE(c->GetItem(0)->Marked() && c->GetItem(1)->Marked());
+            EXPECT_FALSE(c->GetItem(2)->Marked() || c->GetItem(3)->Marked() || c->GetItem(4)->Marked());
         } else {
             EXPECT_EQ(got, sc.expected) << sc.prop << " " << sc.direction;
         }
     }
+    // Numbers of any size and sign in numeric order, also past nine integer digits and below 1e-7.
+    Owned<TPersons> big(Construct<TPersons>("B", 0, nullptr));
+    const double sizes[] = {3e9, -1e-9, 5e8, -2e10, 0.5, -3e9, -7.25, 1e20, -1e-8};
+    for (double v : sizes) big->AddObject()->score = v;
+    big->Sort({"Score"}, 0);
+    std::vector<double> order;
+    for (int i = 0; i < big->Count(); ++i) order.push_back(big->GetItem(i)->score);
+    EXPECT_EQ(order, (std::vector<double>{-2e10, -3e9, -7.25, -1e-8, -1e-9, 0.5, 5e8, 3e9, 1e20}));
+
     std::vector<int> ints{5, -3, 9, 0, -3};
     TXOMQuickSort().SortIntegers(ints);
     EXPECT_EQ(ints, (std::vector<int>{-3, -3, 0, 5, 9}));

@@ -203,6 +203,16 @@ TEST_F(RelationTest, CascadeFreesOnlyTheLinks) {
     EXPECT_EQ(m->Pets->Count(), 1);
     ASSERT_EQ(m->Owns->Count(), 1);
     EXPECT_EQ(m->Owns->GetItem(0)->GetSource(), bob);
+
+    // The link that goes is the one linking the freed object, also when another link shares its GUID and
+    // comes first, and also when the link was copied in from elsewhere (its Origin is another object).
+    TPerson* cid = m->Persons->AddObject();
+    TOMObject* cidsLink = m->Owns->GetItem(0)->CopyTo(m->Owns);  // a copy: same GUID, Origin bob's link
+    cidsLink->SetLinks(cid, rex, nullptr);
+    FreeObject(cid);
+    ASSERT_EQ(m->Owns->Count(), 1);
+    EXPECT_EQ(m->Owns->GetItem(0)->GetSource(), bob);
+    EXPECT_EQ(m->Persons->Count(), 1);
 }
 
 TEST_F(RelationTest, RelationsOfAClassComeInRegistrationOrder) {

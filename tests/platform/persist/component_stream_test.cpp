@@ -195,7 +195,7 @@ TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
         "object S: TSample\n"
         "  Count = $10\n"
         "  Text = 'a' +\n"
-        "    'b'#$41\n"
+        "    'b'#$41#55357#56832#55357'c'\n"  // a surrogate pair as wide strings are written, then a lone one
         "  Items = <\n"
         "    item\n"
         "      Value = -3\n"
@@ -209,7 +209,7 @@ TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
     TSample s;
     ComponentFromText(text, s);
     EXPECT_EQ(s.count, 16);
-    EXPECT_EQ(s.text, "abA");
+    EXPECT_EQ(s.text, "abA\U0001F600\uFFFDc");
     ASSERT_EQ(s.items.Count(), 1);
     EXPECT_EQ(static_cast<TSampleItem*>(s.items.Items(0))->value, -3);
     EXPECT_EQ(s.lines, (std::vector<std::string>{"x", "y"}));

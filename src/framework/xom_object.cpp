@@ -33,7 +33,12 @@ void TXOMObject::BeforeDestruction() {
                             "There are still related objects defined." + sep + "\"" + relation + "\".");
         }
         destroying_ = true;
-        CascadeDelete(cls, this, 10);
+        try {
+            CascadeDelete(cls, this, 10);
+        } catch (...) {
+            destroying_ = false;  // refused: the object stays and may be freed later
+            throw;
+        }
     }
     destroying_ = true;
     TOMObject::BeforeDestruction();

@@ -215,6 +215,36 @@ TEST_F(RelationTest, CascadeFreesOnlyTheLinks) {
     EXPECT_EQ(m->Persons->Count(), 1);
 }
 
+// A link that refuses to go while told to.
+class TStubbornLink : public TXOMObject {
+public:
+    VX_CLASS_INFO()
+    static inline bool refuse = false;
+    void BeforeDestruction() override {
+        if (refuse) throw Exception("not now");
+        TXOMObject::BeforeDestruction();
+    }
+};
+const TClassInfo& TStubbornLink::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TStubbornLink>("TStubbornLink", &TXOMObject::StaticClass()).Register();
+    return info;
+}
+
+TEST_F(RelationTest, AnObjectWhoseCascadeFailedCanStillBeFreedLater) {
+    auto* walks = Construct<TXOMRelation>(TStubbornLink::StaticClass(), "Walks", "", "", m.get());
+    walks->SetRelation(m->Persons, m->Pets, nullptr, kRelationCascade);
+    TPerson* bob = m->Persons->AddObject();
+    walks->AddObject()->SetLinks(bob, rex, nullptr);
+    TStubbornLink::refuse = true;
+    EXPECT_THROW(FreeObject(bob), Exception);
+    EXPECT_EQ(m->Persons->Count(), 2);
+    TStubbornLink::refuse = false;
+    FreeObject(bob);
+    EXPECT_EQ(m->Persons->Count(), 1);
+    EXPECT_EQ(walks->Count(), 0);
+}
+
 TEST_F(RelationTest, RelationsOfAClassComeInRegistrationOrder) {
     Owned<TXOMRelation> second(Construct<TXOMRelation>(TLink::StaticClass(), "Feeds", "", "", m.get()));
     second->SetRelation(m->Pets, m->Persons, nullptr, 0);

@@ -240,6 +240,7 @@ TOMObject* TOMClass::Add() {
 }
 
 void TOMClass::MergeChanges(TOMClass* changeSet) {
+    if (changeSet == this) return;  // every object would meet itself and go
     int i = 0;
     while (changeSet && i < changeSet->Count()) {
         TOMObject* change = changeSet->GetItem(i);
@@ -259,8 +260,11 @@ void TOMClass::MergeChanges(TOMClass* changeSet) {
                     change->MoveTo(this);
                 else if (mine->State() != omCreated)
                     change->MoveTo(Trashbin());
-                else
+                else {
                     mine->AssignFrom(change);  // next pass meets the row above
+                    // A copy that keeps its own state would meet this row again for ever.
+                    if (mine->State() == omCreated) change->MoveTo(Trashbin());
+                }
                 break;
             case omDeleted:
                 if (mine && mine->State() == omCreated) mine->MarkDeleted();
@@ -272,6 +276,7 @@ void TOMClass::MergeChanges(TOMClass* changeSet) {
 
 void TOMClass::PostChanges(TOMClass* target) {
     if (!target) target = Trashbin();
+    if (target == this) return;  // deleted objects would move to the end and be met again for ever
     int i = 0;
     while (i < Count()) {
         TOMObject* obj = GetItem(i);

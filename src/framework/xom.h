@@ -113,6 +113,7 @@ public:
 
 private:
     bool marked_ = false;
+    bool destroying_ = false;
     int propCountCache_ = -1;
     int objectTag_ = -1;
 };

@@ -85,7 +85,9 @@ void TXOMClass::ObjectRemoved(TObject* sender, TOMObject* obj) {
     if (!obj) return;
     std::lock_guard<std::recursive_mutex> guard(ClassLock);
     auto* x = dynamic_cast<TXOMObject*>(obj);
-    if (!Clearing && x && NotifyEnabled()) x->Notify(sender, nullptr, nkRemoved, true);
+    // Delivered at once, while the object is still whole and in its class: queued, it would only be dropped
+    // again below, and the subscriber would never learn that the object went.
+    if (!Clearing && x && NotifyEnabled()) x->Notify(sender, nullptr, nkRemoved, false);
     obj->SetCollection(nullptr);
     // Also while clearing: no queued delivery may point at a freed object.
     NotifyThread().PurgeObject(obj);

@@ -7,6 +7,8 @@
 // A delivery leaves the queue before its handler runs, so a handler that unsubscribes or frees its object
 // cannot free the delivery twice; synchronous dispatch walks a snapshot of the subscribers, so none is
 // skipped or called twice; deliveries are dropped by subscriber record, never by handler across classes.
+// The removal of an object (kind 1) is delivered at once, while the object is whole and still in its class:
+// queued, it would be dropped with the object's other deliveries and never arrive.
 #include <functional>
 #include <set>
 

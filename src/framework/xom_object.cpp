@@ -22,6 +22,8 @@ void TXOMObject::AfterConstruction() {
 }
 
 void TXOMObject::BeforeDestruction() {
+    // A removal handler that frees the object it is told about must not free it twice.
+    if (destroying_) throw Exception("The object is already being destroyed");
     TXOMClass* cls = GetXOMClass();
     if (cls && !cls->Clearing) {
         std::string relation;
@@ -30,8 +32,15 @@ void TXOMObject::BeforeDestruction() {
             throw ERIFailed(ToText() + ": " + sep + "Referential integrity violated." + sep +
                             "There are still related objects defined." + sep + "\"" + relation + "\".");
         }
-        CascadeDelete(cls, this, 10);
+        destroying_ = true;
+        try {
+            CascadeDelete(cls, this, 10);
+        } catch (...) {
+            destroying_ = false;  // refused: the object stays and may be freed later
+            throw;
+        }
     }
+    destroying_ = true;
     TOMObject::BeforeDestruction();
 }
 
@@ -317,14 +326,22 @@ void CascadeDelete(TXOMClass* cls, TXOMObject* obj, int rules) {
     for (const RelationView& e : RelationsOf(cls)) {
         if (!(e.flags & kRelationCascade) || !e.relation) continue;
         if (cls != e.source && cls != e.target) continue;
-        TempClass temp(e.relation->ItemClass());
-        if (cls == e.source)
-            TOMService::SelectLinks(e.relation, obj, nullptr, temp.cls, nullptr);
-        else
-            TOMService::SelectLinks(e.relation, nullptr, obj, temp.cls, nullptr);
-        // The link each copy was made from goes; the objects at the other end stay.
-        for (int i = 0; i < temp.cls->Count(); ++i)
-            if (TOMObject* link = e.relation->FindByGUID(temp.cls->GetItem(i)->GUID())) FreeObject(link);
+        // The links themselves are taken, as the selection of links would pick them: neither a copy's Origin
+        // (which may be an object of another class) nor its GUID (which two links may share) can name the
+        // wrong object. The objects at the other end stay.
+        const bool asSource = cls == e.source;
+        std::vector<TOMObject*> links;
+        for (int i = 0; i < e.relation->Count(); ++i) {
+            TOMObject* link = e.relation->GetItem(i);
+            TOMObject* end = asSource ? link->GetSource() : link->GetTarget();
+            if (end && end->GUID() == obj->GUID()) links.push_back(link);
+        }
+        for (TOMObject* link : links) {
+            // Freeing one link may have taken another with it.
+            bool present = false;
+            for (int i = 0; i < e.relation->Count() && !present; ++i) present = e.relation->GetItem(i) == link;
+            if (present) FreeObject(link);
+        }
     }
 }
 

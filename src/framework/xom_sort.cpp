@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -7,6 +8,34 @@
 
 namespace vx {
 
+namespace {
+// The digits of a magnitude in the layout "000000000.000000000". Past nine integer digits a ':' and the
+// count of integer digits go first, so that a longer number sorts after every shorter one.
+std::string MagnitudeKey(double magnitude) {
+    if (std::isinf(magnitude)) return ":999";
+    std::string digits = FormatFloat("000000000.000000000", magnitude);
+    size_t whole = 0;  // the decimal separator is the format settings' own
+    while (whole < digits.size() && digits[whole] >= '0' && digits[whole] <= '9') ++whole;
+    if (whole <= 9) return digits;
+    const int count = static_cast<int>(std::min<size_t>(whole, 998));
+    std::string key(1, ':');
+    key += FormatFloat("000", count);
+    key += digits;
+    return key;
+}
+
+// Nines' complement: the order of magnitudes reversed, lengths and ties kept.
+std::string Complement(std::string key) {
+    for (char& c : key) {
+        if (c >= '0' && c <= '9')
+            c = static_cast<char>('9' - (c - '0'));
+        else if (c == ':')
+            c = '/';  // below every digit
+    }
+    return key;
+}
+}  // namespace
+
 std::string SortKeyPart(const TOMProp* prop, const TObject* obj) {
     switch (prop->Kind) {
         case TTypeKind::tkInteger:
@@ -14,14 +43,17 @@ std::string SortKeyPart(const TOMProp* prop, const TObject* obj) {
         case TTypeKind::tkInt64: {
             Variant v = GetPropVariant(prop, obj);
             double d = v.IsEmptyOrNull() ? 0.0 : v.AsDouble();
-            // Negative numbers take the complement of their magnitude, so that they sort in numeric order
-            // (the tab/backspace layout alone would put -5 before -10).
+            if (std::isnan(d)) d = 0.0;
+            // A tab before values not below zero and a backspace before negative ones; a negative magnitude
+            // goes complemented, so that negative numbers sort in numeric order (-10 before -5).
             std::string key(1, d >= 0 ? '\t' : '\b');
-            key += FormatFloat("000000000.000000000", d >= 0 ? d : 1e9 + d);
+            key += d >= 0 ? MagnitudeKey(d) : Complement(MagnitudeKey(-d));
             return key;
         }
         case TTypeKind::tkEnumeration:
-            if (prop->IsBoolean()) {  // code 21, or a property of the Boolean type
+            // Only a property described with the Boolean code sorts as "0" for true and "1" for false;
+            // any other enumeration, a plain Boolean one too, sorts by its text.
+            if (prop->TypeCode == ptcBoolean) {
                 Variant v = GetPropVariant(prop, obj);
                 return VarToStr(v) == "True" ? "0" : "1";
             }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/public_unit.h"
 #include "om_fixture.h"
+#include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
 #include "testing/settings_sandbox.h"
@@ -65,6 +68,66 @@ TEST(HTMLResource, ModelFileKeepsTheBytesExactlyAlsoWhenEmpty) {
     Owned<TXOMClass> copies(Construct<TXOMClass>(THTMLResource::StaticClass(), "c", 0, nullptr));
     auto* copy = static_cast<THTMLResource*>(style->CopyTo(copies.get()));
     EXPECT_EQ(copy->ResourceData().Bytes(), bytes);
+}
+
+// Hands one binary property's bytes to the reader a class defines for it.
+struct FeedFiler : TFiler {
+    std::vector<uint8_t> bytes;
+    void DefineBinaryProperty(const std::string&, const Reader& read, const Writer&, bool) override {
+        TReadOnlyMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+        read(in);
+    }
+};
+
+TEST(HTMLResource, APreviewBitmapIsStoredAsThePlatformStoresABitmap) {
+    Owned<TResourceModel> m(Construct<TResourceModel>());
+    THTMLResource* r = m->Resources->AddObject();
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(3, 2);
+    r->Picture()->SetGraphic(std::move(bitmap));
+    {
+        // A resource showing its placeholder bitmap saves (the bitmap once made the whole save fail).
+        TempDir dir;
+        THTMLResource* css = m->Resources->AddObject();
+        css->SetExtension(".css");
+        css->LoadPicture(css->Picture());
+        m->SetModified(true);
+        m->SaveModelToFile(dir.file("m.bin"), false);
+        EXPECT_FALSE(m->Modified()) << m->LastSaveError();
+        FreeObject(css);
+    }
+    TMemoryStream file;
+    m->SaveModelToStream(file, false);
+    const std::vector<uint8_t>& raw = file.Bytes();
+    const std::string name = "Picture.Data";
+    auto at = std::search(raw.begin(), raw.end(), name.begin(), name.end());
+    ASSERT_NE(at, raw.end());
+    // vaBinary, its length, the class name as a ShortString, the bitmap's size, then the bitmap file.
+    std::vector<uint8_t> head(at + static_cast<long>(name.size()), at + static_cast<long>(name.size()) + 19);
+    uint32_t length = head[1] | head[2] << 8 | head[3] << 16 | uint32_t{head[4]} << 24;
+    uint32_t size = head[13] | head[14] << 8 | head[15] << 16 | uint32_t{head[16]} << 24;
+    EXPECT_EQ(head[0], 10);
+    EXPECT_EQ(std::string(head.begin() + 5, head.begin() + 13), "\x07TBitmap");
+    EXPECT_EQ(size, length - 12);
+    EXPECT_EQ(head[17], 'B');
+    EXPECT_EQ(head[18], 'M');
+    Owned<TResourceModel> back(Construct<TResourceModel>());
+    back->LoadModelFromStream(file, false);
+    EXPECT_EQ(back->Resources->GetItem(0)->Picture()->Width(), 3);
+
+    // Bitmap data without the size in front is read as well.
+    TMemoryStream bmp;
+    TBitmapGraphic bmpFile;
+    bmpFile.Assign(*r->Picture()->Graphic());
+    bmpFile.SaveToStream(bmp);
+    TMemoryStream data;
+    data.WriteBuffer("\x07TBitmap", 8);
+    data.WriteBytes(bmp.Bytes());
+    FeedFiler filer;
+    filer.bytes = data.Bytes();
+    TPicture bare;
+    bare.DefineProperties(filer);
+    EXPECT_EQ(bare.Height(), 2);
 }
 
 TEST(HTMLResource, SaveToFolderCreatesTheFolderAndRefusesPathNames) {

@@ -9,6 +9,7 @@ struct Call {
     TObject* obj;
     std::string prop;
     int kind;
+    std::string seen;  // what the handler could read of the object or class during the call
 };
 
 struct Listener {
@@ -16,8 +17,15 @@ struct Listener {
     bool raise = false;
     TXOMClass* unsubscribeFrom = nullptr;
     TXOMNotifyEvent self;
-    void On(TObject*, TObject* obj, TXOMClass*, const std::string& prop, uint8_t kind) {
-        calls.push_back({obj, prop, kind});
+    bool freeRemoved = false;
+    void On(TObject*, TObject* obj, TXOMClass* cls, const std::string& prop, uint8_t kind) {
+        std::string seen;
+        auto* x = dynamic_cast<TXOMObject*>(obj);
+        if (kind == nkRemoved) seen = x ? x->Name() + " in " + std::to_string(cls->Count()) : "?";
+        calls.push_back({obj, prop, kind, seen});
+        if (kind == nkRemoved && freeRemoved) {
+            EXPECT_THROW(FreeObject(x), Exception);  // refused: the object is already going
+        }
         if (unsubscribeFrom) unsubscribeFrom->RemoveNotifier(self);
         if (raise) throw Exception("handler failed");
     }
@@ -100,10 +108,19 @@ TEST_F(NotifyTest, RemovingAnObjectDropsItsPendingDeliveries) {
     std::string msg;
     p->Validate(nullptr, msg, nullptr);
     a.calls.clear();
+    p->SetName("Ann");
+    a.freeRemoved = true;  // a handler that frees the object it is told about frees nothing twice
     FreeObject(p);
+    // The removal reaches the subscriber at once, while the object is whole and still in its class; the
+    // queued validation is dropped and nothing more arrives.
+    ASSERT_EQ(a.calls.size(), 1u);
+    EXPECT_EQ(a.calls[0].kind, nkRemoved);
+    EXPECT_EQ(a.calls[0].seen, "Ann in 1");
+    EXPECT_EQ(m->Persons->Count(), 0);
     EXPECT_EQ(Queued(), 0);
     dispatcher.RunPending();
-    EXPECT_TRUE(a.calls.empty());
+    EXPECT_EQ(a.calls.size(), 1u);
+    a.freeRemoved = false;
 
     // Also when the class is being cleared.
     TPerson* q = m->Persons->AddObject();

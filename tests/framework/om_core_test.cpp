@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "framework/om_static.h"
+#include "framework/xom_model.h"
 #include "om_fixture.h"
 
 namespace vx::testing {
@@ -108,6 +109,24 @@ TEST(OMClass, AssignCopiesNoObjectsAndMergeChangesApplies) {
     ASSERT_EQ(receiver->Count(), 1);
     EXPECT_EQ(receiver->GetItem(0)->Name(), "new");
     EXPECT_EQ(receiver->GetItem(0)->State(), omUpdated);
+
+    // Items whose copy keeps their own state (a relation entry copies eight fields only) end the merge
+    // too, and merging or posting a class into itself changes nothing.
+    Owned<TModelRelations> entries(Construct<TModelRelations>("E"));
+    Owned<TModelRelations> entryChanges(Construct<TModelRelations>("EC"));
+    TModelRelation* entry = entries->AddObject();
+    entry->SetState(omCreated);
+    TModelRelation* changed = entryChanges->AddObject();
+    changed->SetGUID(entry->GUID());
+    changed->SetState(omUpdated);
+    changed->RelationName = "renamed";
+    entries->MergeChanges(entryChanges.get());
+    EXPECT_EQ(entryChanges->Count(), 0);
+    EXPECT_EQ(entry->RelationName, "renamed");
+    entries->GetItem(0)->SetState(omDeleted);
+    entries->MergeChanges(entries.get());
+    entries->PostChanges(entries.get());
+    EXPECT_EQ(entries->Count(), 1);
 }
 
 TEST(OMService, RecursiveCollectEndsOnACycle) {

@@ -85,7 +85,8 @@ TEST(XOMSort, SortsByPropertyKeys) {
         {"Nick", 0, {"b", "a", "c", "d", "e"}},  // case ignored: apple, Banana, cherry, date, Elder
         {"Age", 0, {"d", "a", "b", "c", "e"}},   // -10, -5, 0, 3, 7: negatives in numeric order
         {"Age", 1, {"e", "c", "b", "a", "d"}},
-        {"Active", 0, {"a", "c", "b", "d", "e"}},  // true first; ties keep the partition's order
+        {"Active", 0, {}},  // a plain Boolean sorts by its text: "FALSE" before "TRUE"
+        {"Marked", 0, {}},  // the Boolean code: true first
         {"NoSuchProperty", 0, {"a", "b", "c", "d", "e"}},
     };
     for (const SortCase& sc : cases) {
@@ -97,17 +98,29 @@ TEST(XOMSort, SortsByPropertyKeys) {
             c->GetItem(i)->nick = nicks[i];
             c->GetItem(i)->age = ages[i];
             c->GetItem(i)->active = active[i];
+            c->GetItem(i)->SetMarked(active[i]);
         }
         c->Sort({sc.prop}, sc.direction);
         std::vector<std::string> got = Names(c.get());
         if (std::string(sc.prop) == "Active") {
-            EXPECT_EQ(c->CountMarked(), 0);
-            EXPECT_TRUE(c->GetItem(0)->active && c->GetItem(1)->active);
-            EXPECT_FALSE(c->GetItem(2)->active);
+            EXPECT_FALSE(c->GetItem(0)->active || c->GetItem(1)->active || c->GetItem(2)->active);
+            EXPECT_TRUE(c->GetItem(3)->active && c->GetItem(4)->active);
+        } else if (std::string(sc.prop) == "Marked") {
+            EXPECT_TRUE(c->GetItem(0)->Marked() && c->GetItem(1)->Marked());
+            EXPECT_FALSE(c->GetItem(2)->Marked() || c->GetItem(3)->Marked() || c->GetItem(4)->Marked());
         } else {
             EXPECT_EQ(got, sc.expected) << sc.prop << " " << sc.direction;
         }
     }
+    // Numbers of any size and sign in numeric order, also past nine integer digits and below 1e-7.
+    Owned<TPersons> big(Construct<TPersons>("B", 0, nullptr));
+    const double sizes[] = {3e9, -1e-9, 5e8, -2e10, 0.5, -3e9, -7.25, 1e20, -1e-8};
+    for (double v : sizes) big->AddObject()->score = v;
+    big->Sort({"Score"}, 0);
+    std::vector<double> order;
+    for (int i = 0; i < big->Count(); ++i) order.push_back(big->GetItem(i)->score);
+    EXPECT_EQ(order, (std::vector<double>{-2e10, -3e9, -7.25, -1e-8, -1e-9, 0.5, 5e8, 3e9, 1e20}));
+
     std::vector<int> ints{5, -3, 9, 0, -3};
     TXOMQuickSort().SortIntegers(ints);
     EXPECT_EQ(ints, (std::vector<int>{-3, -3, 0, 5, 9}));
@@ -190,6 +203,46 @@ TEST_F(RelationTest, CascadeFreesOnlyTheLinks) {
     EXPECT_EQ(m->Pets->Count(), 1);
     ASSERT_EQ(m->Owns->Count(), 1);
     EXPECT_EQ(m->Owns->GetItem(0)->GetSource(), bob);
+
+    // The link that goes is the one linking the freed object, also when another link shares its GUID and
+    // comes first, and also when the link was copied in from elsewhere (its Origin is another object).
+    TPerson* cid = m->Persons->AddObject();
+    TOMObject* cidsLink = m->Owns->GetItem(0)->CopyTo(m->Owns);  // a copy: same GUID, Origin bob's link
+    cidsLink->SetLinks(cid, rex, nullptr);
+    FreeObject(cid);
+    ASSERT_EQ(m->Owns->Count(), 1);
+    EXPECT_EQ(m->Owns->GetItem(0)->GetSource(), bob);
+    EXPECT_EQ(m->Persons->Count(), 1);
+}
+
+// A link that refuses to go while told to.
+class TStubbornLink : public TXOMObject {
+public:
+    VX_CLASS_INFO()
+    static inline bool refuse = false;
+    void BeforeDestruction() override {
+        if (refuse) throw Exception("not now");
+        TXOMObject::BeforeDestruction();
+    }
+};
+const TClassInfo& TStubbornLink::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TStubbornLink>("TStubbornLink", &TXOMObject::StaticClass()).Register();
+    return info;
+}
+
+TEST_F(RelationTest, AnObjectWhoseCascadeFailedCanStillBeFreedLater) {
+    auto* walks = Construct<TXOMRelation>(TStubbornLink::StaticClass(), "Walks", "", "", m.get());
+    walks->SetRelation(m->Persons, m->Pets, nullptr, kRelationCascade);
+    TPerson* bob = m->Persons->AddObject();
+    walks->AddObject()->SetLinks(bob, rex, nullptr);
+    TStubbornLink::refuse = true;
+    EXPECT_THROW(FreeObject(bob), Exception);
+    EXPECT_EQ(m->Persons->Count(), 2);
+    TStubbornLink::refuse = false;
+    FreeObject(bob);
+    EXPECT_EQ(m->Persons->Count(), 1);
+    EXPECT_EQ(walks->Count(), 0);
 }
 
 TEST_F(RelationTest, RelationsOfAClassComeInRegistrationOrder) {

@@ -74,9 +74,9 @@ void Collect(const TObject& obj, const std::string& prefix, std::vector<TStreamP
             }
             case TTypeKind::tkFloat:
                 if (!p->setFloat) break;
-                out.push_back({name, TStreamValue::Float(p->getFloat(obj), p->floatType == TFloatType::ftDateTime
-                                                                               ? TValueType::vaDate
-                                                                               : TValueType::vaExtended)});
+                // The platform writes every float property, TDateTime included, as a 10-byte extended;
+                // readers that take nothing else for a float property read our files too.
+                out.push_back({name, TStreamValue::Float(p->getFloat(obj), TValueType::vaExtended)});
                 break;
             case TTypeKind::tkString:
             case TTypeKind::tkLString:

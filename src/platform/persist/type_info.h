@@ -43,7 +43,7 @@ enum class TTypeKind : uint8_t {
 // Size and signedness of an ordinal property's storage (what an integer write is truncated to).
 enum class TOrdType : uint8_t { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 
-// Float subtypes that the component stream tells apart: TDateTime goes as an 8-byte date.
+// Float subtypes: generic access gives a TDateTime as a date Variant (streams write both as extended).
 enum class TFloatType : uint8_t { ftDouble, ftDateTime };
 
 // An enumeration type, also the element type of a set. Names in ordinal order.

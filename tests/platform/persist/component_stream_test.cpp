@@ -82,6 +82,8 @@ TEST(BinaryStream, ReadsEveryValueTagFromHandMadeBytes) {
 TEST(BinaryStream, WritesIntegersInTheirSmallestFormAndStringsLosslessly) {
     TSample s;
     s.count = -129;
+    s.number = -0.1;
+    s.when = 1.5;
     s.text = "\u00E9";
     s.blobWritten = false;
     std::vector<uint8_t> bytes = Save(s);
@@ -92,8 +94,8 @@ TEST(BinaryStream, WritesIntegersInTheirSmallestFormAndStringsLosslessly) {
     expected.str("Flag").raw({8});
     expected.str("Shade").raw({7}).str("shRed");
     expected.str("Shades").raw({11, 0});
-    expected.str("Number").raw({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    expected.str("When").raw({17, 0, 0, 0, 0, 0, 0, 0, 0});
+    expected.str("Number").raw({5, 0x00, 0xD0, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0xBF});  // -0.1
+    expected.str("When").raw({5, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F});  // a TDateTime goes as extended too
     expected.str("Text").raw({20, 2, 0, 0, 0, 0xC3, 0xA9});
     expected.str("Lines.Strings").raw({1, 0});
     expected.str("Inner.Ratio").raw({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -175,7 +177,7 @@ TEST(TextStream, RoundTripsEveryKindThroughTheTextForm) {
     EXPECT_NE(text.find("Text = 'It''s a \"test\", with'#13#10'lines and caf'#233"), std::string::npos) << text;
     EXPECT_NE(text.find("Shades = [shGreen, shBlue]"), std::string::npos) << text;
     EXPECT_NE(text.find("Blob = {\n    00FF10}"), std::string::npos) << text;
-    EXPECT_NE(text.find("When = 45000.75d"), std::string::npos) << text;
+    EXPECT_NE(text.find("When = 45000.75\n"), std::string::npos) << text;
     TSample copy;
     ComponentFromText(text, copy);
     ExpectSame(original, copy);
@@ -193,7 +195,7 @@ TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
         "object S: TSample\n"
         "  Count = $10\n"
         "  Text = 'a' +\n"
-        "    'b'#$41\n"
+        "    'b'#$41#55357#56832#55357'c'\n"  // a surrogate pair as wide strings are written, then a lone one
         "  Items = <\n"
         "    item\n"
         "      Value = -3\n"
@@ -207,7 +209,7 @@ TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
     TSample s;
     ComponentFromText(text, s);
     EXPECT_EQ(s.count, 16);
-    EXPECT_EQ(s.text, "abA");
+    EXPECT_EQ(s.text, "abA\U0001F600\uFFFDc");
     ASSERT_EQ(s.items.Count(), 1);
     EXPECT_EQ(static_cast<TSampleItem*>(s.items.Items(0))->value, -3);
     EXPECT_EQ(s.lines, (std::vector<std::string>{"x", "y"}));

@@ -119,8 +119,15 @@ private:
 
     void StringToken() {
         tok = Tok::String;
+        // A character past U+FFFF may come as two UTF-16 codes, #55357#56832, as wide strings are written.
+        uint32_t high = 0;
+        auto flushHigh = [&] {
+            if (high) AppendUtf8(text, 0xFFFD);
+            high = 0;
+        };
         for (;;) {
             if (pos_ < s_.size() && s_[pos_] == '\'') {
+                flushHigh();
                 ++pos_;
                 for (;;) {
                     if (pos_ >= s_.size() || s_[pos_] == '\n') SyntaxError("unterminated string", line);
@@ -149,7 +156,16 @@ private:
                     ++digits;
                 }
                 if (digits == 0) SyntaxError("invalid character code", line);
-                AppendUtf8(text, code);
+                if (code >= 0xDC00 && code <= 0xDFFF && high) {
+                    AppendUtf8(text, 0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+                    high = 0;
+                } else {
+                    flushHigh();
+                    if (code >= 0xD800 && code <= 0xDBFF)
+                        high = code;
+                    else
+                        AppendUtf8(text, code);
+                }
             } else {
                 // A '+' joins string pieces across lines.
                 size_t save = pos_;
@@ -162,6 +178,7 @@ private:
                 }
                 pos_ = save;
                 line = saveLine;
+                flushHigh();
                 return;
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "imaging/detail/extended_pi.h"
 #include "platform/rtl/numeric.h"
@@ -10,6 +11,16 @@
 namespace vx {
 
 namespace {
+
+// Distinct source rows write distinct destination bytes only for byte-sized pixels: those run on the pool;
+// sub-byte pixels share bytes between neighbours and go one row at a time.
+void RunRows(TImageTransform& t, int bpp, int rows, const std::function<void(int y0, int y1)>& body) {
+    if (bpp) {
+        t.ForRows(rows, body);
+        return;
+    }
+    for (int y = 0; y < rows; ++y) body(y, y + 1), t.Progress(y, 0, rows - 1);
+}
 
 using X = long double;
 
@@ -51,10 +62,7 @@ void TFlipHorizontalTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphi
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < w; ++x) CopyPixel(source, x, y, result, w - 1 - x, y, bpp);
     };
-    if (bpp)
-        ForRows(h, rows);
-    else
-        for (int y = 0; y < h; ++y) rows(y, y + 1), Progress(y, 0, h - 1);
+    RunRows(*this, bpp, h, rows);
     dest.SwapImage(result);
     ReportPercent(100);
 }
@@ -116,11 +124,7 @@ void TRotateTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
                         CopyPixel(source, x, y, result, y, w - 1 - x, bpp);
                 }
         };
-        // Distinct source rows write distinct destination bytes only for byte-sized pixels.
-        if (bpp)
-            ForRows(h, rows);
-        else
-            for (int y = 0; y < h; ++y) rows(y, y + 1), Progress(y, 0, h - 1);
+        RunRows(*this, bpp, h, rows);
         dest.SwapImage(result);
         ReportPercent(100);
         return;
@@ -161,10 +165,7 @@ void TRotateTransform::ApplyOnDest(const TDibGraphic& source, TDibGraphic& dest)
                 }
             }
     };
-    if (bpp)
-        ForRows(nh, rows);
-    else
-        for (int y = 0; y < nh; ++y) rows(y, y + 1), Progress(y, 0, nh - 1);
+    RunRows(*this, bpp, nh, rows);
     dest.SwapImage(result);
     ReportPercent(100);
 }

@@ -137,6 +137,15 @@ TEST(TiffCodec, LyingAndTruncatedFilesAreRefused) {
     EXPECT_THROW(TiffPageCount(garbage.data(), 3), ECodecError);
 }
 
+// Files that once made the reader ask for far more memory than the picture needs; each must be refused
+// without that.
+TEST(TiffCodec, HostileFilesStayWithinThePictureSize) {
+    for (const char* name : {"crash-tiff-huge-tile.tif"}) {
+        const std::vector<uint8_t> bytes = testing::ReadBytes(std::string(VX_TEST_DATA "/") + name);
+        EXPECT_THROW(DecodeTiff(bytes.data(), bytes.size()), ECodecError) << name;
+    }
+}
+
 }  // namespace
 }  // namespace vx::codecs
 

@@ -128,5 +128,17 @@ TEST(GifCodec, LyingAndTruncatedFilesAreRefused) {
     EXPECT_THROW(DecodeGif(bad.data(), bad.size()), ECodecError);
 }
 
+// 2500 one-pixel frames on a 2048 by 2048 screen, each to be undone afterwards (disposal 3): what lies
+// under each frame is its own pixel, not the whole screen, so this decodes at once instead of copying
+// gigabytes. The chosen frame (1250) sits on red, with the undone frame before it gone again.
+TEST(GifCodec, ManyRestoringFramesOnALargeScreen) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(VX_TEST_DATA "/crash-gif-many-restoring-frames.gif");
+    ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 2500);
+    const Raster r = DecodeGif(bytes.data(), bytes.size());
+    ASSERT_EQ(r.width, 2048);
+    EXPECT_EQ(r.Color(5, 5), (RgbColor{255, 0, 0}));
+    EXPECT_EQ(r.Color(0, 0), (RgbColor{255, 255, 255}));
+}
+
 }  // namespace
 }  // namespace vx::codecs

@@ -14,7 +14,7 @@ namespace vx::codecs {
 namespace {
 
 constexpr const char* kTiff = "TIFF";
-// Deflate and CCITT can describe a blank page in very few bytes; beyond this ratio a file is lying.
+// Compressed data: beyond this ratio a file is lying.
 constexpr uint64_t kTiffPixelsPerByte = 1 << 16;
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t{1} << 30;
 constexpr uint64_t kMinTileCap = uint64_t{1} << 20;  // pixels: a 1024 by 1024 tile
@@ -332,6 +332,18 @@ void DecodeGeneric(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) 
     }
 }
 
+// The most pixels one byte of the file can stand for: uncompressed samples need their bits, while deflate
+// and CCITT can describe a blank page in very few bytes.
+uint64_t PixelsPerByte(TIFF* t) {
+    uint16_t compression = COMPRESSION_NONE, bps = 1, spp = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    if (compression != COMPRESSION_NONE) return kTiffPixelsPerByte;
+    const uint64_t bits = std::max<uint64_t>(uint64_t{bps} * spp, 1);
+    return bits >= 8 ? 1 : 8 / bits;
+}
+
 // A tile is decoded whole into one buffer, so its stated size must stay near the picture's: beyond four
 // times the picture (and a floor that keeps the usual 256 or 512 tiles of small pictures) it is a lie.
 void CheckTileSize(TIFF* t, const MemoryFile& f, uint32_t w, uint32_t h) {
@@ -373,7 +385,7 @@ Raster DecodeTiff(const uint8_t* data, size_t size, int page) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &h))
         Fail(f, "picture size missing");
-    CheckSize(w, h, kTiff, size, kTiffPixelsPerByte);
+    CheckSize(w, h, kTiff, size, PixelsPerByte(t.get()));
     CheckTileSize(t.get(), f, w, h);
     Raster out;
     if (!DecodeOwn(t.get(), f, w, h, out)) {

@@ -140,5 +140,14 @@ TEST(GifCodec, ManyRestoringFramesOnALargeScreen) {
     EXPECT_EQ(r.Color(0, 0), (RgbColor{255, 255, 255}));
 }
 
+// A fuzz find: a frame to be undone that lies wholly outside the screen (left 65535) covers nothing to keep,
+// and saving its empty area once copied from a null buffer (the sanitizer build aborts on that). The frame
+// after it is cut short, which must end as the library's error.
+TEST(GifCodec, RestoringFrameOffTheScreenCoversNothing) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(VX_TEST_DATA "/crash-gif-restoring-frame-off-screen.gif");
+    ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 3);
+    EXPECT_THROW(DecodeGif(bytes.data(), bytes.size()), ECodecError);
+}
+
 }  // namespace
 }  // namespace vx::codecs

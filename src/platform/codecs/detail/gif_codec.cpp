@@ -162,6 +162,8 @@ struct SavedArea {
 
     void Save(const Raster& canvas, const GifImageDesc& d) {
         area = Clip(canvas, d);
+        // A frame wholly off the screen covers nothing (and leaves bytes empty, so no copy may run).
+        if (area.right == area.left) area.bottom = area.top;
         const auto rowBytes = static_cast<size_t>((area.right - area.left) * 3);
         bytes.resize(rowBytes * static_cast<size_t>(area.bottom - area.top));
         for (int64_t y = area.top; y < area.bottom; ++y)

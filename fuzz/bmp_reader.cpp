@@ -1,6 +1,6 @@
 // The TBitmapGraphic reader on arbitrary bytes, and its writer on what it decoded.
 // Seeds: a 6x5 ImageMagick gradient as BMP3 24-bit, BMP3 RLE8 (-colors 8), RGB565 bit fields and an OS/2
-// monochrome bitmap.
+// monochrome bitmap; fuzz-* are fuzzer finds kept because they add coverage.
 #include "platform/codecs/bmp_graphic.h"
 #include "picture_fuzz.h"
 

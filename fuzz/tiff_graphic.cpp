@@ -1,5 +1,6 @@
 // The TTiffGraphic reader on arbitrary bytes, and its writer on what it decoded.
-// Seeds: ImageMagick LZW, Group 4, deflate palette and CMYK files, tiffcp JPEG and a two-page file.
+// Seeds: ImageMagick LZW, Group 4, deflate palette and CMYK files, tiffcp JPEG and a two-page file,
+// the two crash-tiff-* files of the codec tests; fuzz-* are fuzzer finds kept because they add coverage.
 #include "platform/codecs/tiff_graphic.h"
 #include "picture_fuzz.h"
 

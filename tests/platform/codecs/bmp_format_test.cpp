@@ -127,6 +127,23 @@ TEST(BmpFormat, LyingAndTruncatedFilesAreRefused) {
     }
 }
 
+// A header of a few dozen bytes claiming a 16000 by 16000 picture once allocated 768 MB before noticing
+// that the pixels were missing; the size is now refused against the data first.
+TEST(BmpFormat, SizeBeyondTheDataIsRefusedBeforeAllocating) {
+    for (int bpp : {1, 4, 8, 24, 32}) {
+        ByteWriter w;
+        w.U32LE(40), w.U32LE(16000), w.U32LE(16000), w.U16LE(1), w.U16LE(static_cast<uint16_t>(bpp));
+        for (int i = 0; i < 6; ++i) w.U32LE(0);
+        w.Fill(0, 4096);
+        try {
+            DecodeDib(w.Bytes().data(), w.Size(), 0, false);
+            ADD_FAILURE() << bpp;
+        } catch (const ECodecError& e) {
+            EXPECT_NE(e.Message().find("larger than its data"), std::string::npos) << bpp << ": " << e.Message();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vx::codecs
 

@@ -128,5 +128,26 @@ TEST(GifCodec, LyingAndTruncatedFilesAreRefused) {
     EXPECT_THROW(DecodeGif(bad.data(), bad.size()), ECodecError);
 }
 
+// 2500 one-pixel frames on a 2048 by 2048 screen, each to be undone afterwards (disposal 3): what lies
+// under each frame is its own pixel, not the whole screen, so this decodes at once instead of copying
+// gigabytes. The chosen frame (1250) sits on red, with the undone frame before it gone again.
+TEST(GifCodec, ManyRestoringFramesOnALargeScreen) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(VX_TEST_DATA "/crash-gif-many-restoring-frames.gif");
+    ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 2500);
+    const Raster r = DecodeGif(bytes.data(), bytes.size());
+    ASSERT_EQ(r.width, 2048);
+    EXPECT_EQ(r.Color(5, 5), (RgbColor{255, 0, 0}));
+    EXPECT_EQ(r.Color(0, 0), (RgbColor{255, 255, 255}));
+}
+
+// A fuzz find: a frame to be undone that lies wholly outside the screen (left 65535) covers nothing to keep,
+// and saving its empty area once copied from a null buffer (the sanitizer build aborts on that). The frame
+// after it is cut short, which must end as the library's error.
+TEST(GifCodec, RestoringFrameOffTheScreenCoversNothing) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(VX_TEST_DATA "/crash-gif-restoring-frame-off-screen.gif");
+    ASSERT_EQ(GifFrameCount(bytes.data(), bytes.size()), 3);
+    EXPECT_THROW(DecodeGif(bytes.data(), bytes.size()), ECodecError);
+}
+
 }  // namespace
 }  // namespace vx::codecs

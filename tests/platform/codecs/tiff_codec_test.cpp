@@ -137,6 +137,25 @@ TEST(TiffCodec, LyingAndTruncatedFilesAreRefused) {
     EXPECT_THROW(TiffPageCount(garbage.data(), 3), ECodecError);
 }
 
+// Files that once made the reader allocate far more than the file can describe (12 GB of tile buffer for
+// a 1x1 picture; a 7000x7000 uncompressed picture in 800 bytes): each is refused by its size tags alone.
+TEST(TiffCodec, HostileFilesAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (const Case c : {Case{"crash-tiff-huge-tile.tif", "invalid tile size"},
+                         {"crash-tiff-uncompressed-size-beyond-data.tif", "larger than its data"}}) {
+        const std::vector<uint8_t> bytes = testing::ReadBytes(std::string(VX_TEST_DATA "/") + c.name);
+        try {
+            DecodeTiff(bytes.data(), bytes.size());
+            ADD_FAILURE() << c.name;
+        } catch (const ECodecError& e) {
+            EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.name << ": " << e.Message();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vx::codecs
 

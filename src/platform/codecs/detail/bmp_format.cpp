@@ -179,7 +179,9 @@ Raster DecodeDib(const uint8_t* data, size_t size, uint64_t pixelOffset, bool ic
     DibHeader h = ReadDibHeader(in);
     if (icon) h.height /= 2;
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
-    CheckSize(h.width, h.height, kFormat, size, rle ? 1024 : 0);
+    // Plain rows need their bytes: refuse a size the file cannot hold before allocating the picture.
+    const uint64_t perByte = rle ? 1024 : h.bitCount < 8 ? 8 / h.bitCount : 1;
+    CheckSize(h.width, h.height, kFormat, size, perByte);
 
     Raster out;
     if (h.bitCount <= 8) {

@@ -132,13 +132,51 @@ Frame ReadFrame(GifFileType* g, const Control& control, size_t fileSize) {
     return f;
 }
 
+// The part of a frame's rectangle that lies on the canvas (frames may reach outside the screen).
+struct Area {
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Area Clip(const Raster& canvas, const GifImageDesc& d) {
+    Area a;
+    a.left = std::max<int64_t>(d.Left, 0);
+    a.top = std::max<int64_t>(d.Top, 0);
+    a.right = std::max(a.left, std::min<int64_t>(int64_t{d.Left} + d.Width, canvas.width));
+    a.bottom = std::max(a.top, std::min<int64_t>(int64_t{d.Top} + d.Height, canvas.height));
+    return a;
+}
+
 void FillRect(Raster& canvas, const GifImageDesc& d, RgbColor c) {
-    for (int64_t y = std::max<int64_t>(d.Top, 0); y < std::min<int64_t>(int64_t{d.Top} + d.Height, canvas.height); ++y) {
+    const Area a = Clip(canvas, d);
+    for (int64_t y = a.top; y < a.bottom; ++y) {
         uint8_t* row = canvas.Row(static_cast<int>(y));
-        for (int64_t x = std::max<int64_t>(d.Left, 0); x < std::min<int64_t>(int64_t{d.Left} + d.Width, canvas.width); ++x)
-            row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
+        for (int64_t x = a.left; x < a.right; ++x) row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
     }
 }
+
+// What lay under a frame that asks to be undone (disposal 3). Only the frame's own area is kept: a copy of
+// the whole canvas per frame would let a file of many tiny frames on a large screen run for hours.
+struct SavedArea {
+    Area area;
+    std::vector<uint8_t> bytes;
+
+    void Save(const Raster& canvas, const GifImageDesc& d) {
+        area = Clip(canvas, d);
+        // A frame wholly off the screen covers nothing (and leaves bytes empty, so no copy may run).
+        if (area.right == area.left) area.bottom = area.top;
+        const auto rowBytes = static_cast<size_t>((area.right - area.left) * 3);
+        bytes.resize(rowBytes * static_cast<size_t>(area.bottom - area.top));
+        for (int64_t y = area.top; y < area.bottom; ++y)
+            std::memcpy(bytes.data() + static_cast<size_t>(y - area.top) * rowBytes,
+                        canvas.Row(static_cast<int>(y)) + area.left * 3, rowBytes);
+    }
+    void Restore(Raster& canvas) const {
+        const auto rowBytes = static_cast<size_t>((area.right - area.left) * 3);
+        for (int64_t y = area.top; y < area.bottom; ++y)
+            std::memcpy(canvas.Row(static_cast<int>(y)) + area.left * 3,
+                        bytes.data() + static_cast<size_t>(y - area.top) * rowBytes, rowBytes);
+    }
+};
 
 // Draws the frame at its offsets, leaving its transparent pixels.
 void DrawFrame(const Frame& f, Raster& canvas) {
@@ -230,12 +268,12 @@ Raster DecodeGif(const uint8_t* data, size_t size, GifInfo* info) {
         std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF);
     }
     Frame previous;
-    Raster beforePrevious;  // the canvas under a frame that asks to be undone (disposal 3)
+    SavedArea beforePrevious;  // the canvas under a frame that asks to be undone (disposal 3)
     bool havePrevious = false;
     auto disposePrevious = [&] {
         if (!havePrevious) return;
         if (previous.control.disposal == 2) FillRect(canvas, previous.desc, white);
-        if (previous.control.disposal == 3 && !beforePrevious.pixels.empty()) canvas.pixels = beforePrevious.pixels;
+        if (previous.control.disposal == 3) beforePrevious.Restore(canvas);
     };
 
     int frame = -1;
@@ -283,7 +321,7 @@ Raster DecodeGif(const uint8_t* data, size_t size, GifInfo* info) {
         disposePrevious();
         // Nothing lies under the first frame to go back to; viewers keep it.
         if (f.control.disposal == 3 && frame == 0) f.control.disposal = 1;
-        if (f.control.disposal == 3) beforePrevious = canvas;
+        if (f.control.disposal == 3) beforePrevious.Save(canvas, f.desc);
         DrawFrame(f, canvas);
         previous = std::move(f);
         havePrevious = true;

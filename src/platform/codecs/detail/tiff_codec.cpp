@@ -14,9 +14,10 @@ namespace vx::codecs {
 namespace {
 
 constexpr const char* kTiff = "TIFF";
-// Deflate and CCITT can describe a blank page in very few bytes; beyond this ratio a file is lying.
+// Compressed data: beyond this ratio a file is lying.
 constexpr uint64_t kTiffPixelsPerByte = 1 << 16;
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t{1} << 30;
+constexpr uint64_t kMinTileCap = uint64_t{1} << 20;  // pixels: a 1024 by 1024 tile
 
 // One in-memory file, read from a span or written into a growing vector.
 struct MemoryFile {
@@ -120,7 +121,8 @@ public:
             tileBytes_ = static_cast<size_t>(TIFFTileSize64(t));
             if (tileBytes_ == 0) Fail(f, "invalid tile size");
             tile_.resize(tileBytes_);
-            band_.assign(rowBytes_ * tileH_, 0);
+            // Tiles may reach past the picture's bottom; the band needs only the rows that exist.
+            band_.assign(rowBytes_ * std::min(tileH_, height_), 0);
         } else {
             row_.resize(rowBytes_);
         }
@@ -135,6 +137,7 @@ public:
         }
         const uint32_t bandTop = y / tileH_ * tileH_;
         if (bandTop != bandTop_) LoadBand(bandTop);
+        // band_ holds min(tileH_, height_) rows and y - bandTop stays below both.
         return band_.data() + (y - bandTop) * rowBytes_;
     }
 
@@ -311,7 +314,7 @@ void DecodeGeneric(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) 
     out.Allocate(static_cast<int>(w), static_cast<int>(h), 24);
     // Bands keep the RGBA buffer small for big pictures.
     constexpr uint32_t kBand = 256;
-    std::vector<uint32_t> rgba(static_cast<size_t>(w) * kBand);
+    std::vector<uint32_t> rgba(static_cast<size_t>(w) * std::min(kBand, h));
     for (uint32_t top = 0; top < h; top += kBand) {
         const uint32_t rows = std::min(kBand, h - top);
         img.row_offset = static_cast<int>(top);
@@ -327,6 +330,29 @@ void DecodeGeneric(TIFF* t, MemoryFile& f, uint32_t w, uint32_t h, Raster& out) 
             }
         }
     }
+}
+
+// The most pixels one byte of the file can stand for: uncompressed samples need their bits, while deflate
+// and CCITT can describe a blank page in very few bytes.
+uint64_t PixelsPerByte(TIFF* t) {
+    uint16_t compression = COMPRESSION_NONE, bps = 1, spp = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    if (compression != COMPRESSION_NONE) return kTiffPixelsPerByte;
+    const uint64_t bits = std::max<uint64_t>(uint64_t{bps} * spp, 1);
+    return bits >= 8 ? 1 : 8 / bits;
+}
+
+// A tile is decoded whole into one buffer, so its stated size must stay near the picture's: beyond four
+// times the picture (and a floor that keeps the usual 256 or 512 tiles of small pictures) it is a lie.
+void CheckTileSize(TIFF* t, const MemoryFile& f, uint32_t w, uint32_t h) {
+    if (!TIFFIsTiled(t)) return;
+    uint32_t tileW = 0, tileH = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tileW);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &tileH);
+    const uint64_t area = uint64_t{tileW} * tileH;
+    if (area == 0 || area > std::max<uint64_t>(uint64_t{w} * h * 4, kMinTileCap)) Fail(f, "invalid tile size");
 }
 
 }  // namespace
@@ -359,7 +385,8 @@ Raster DecodeTiff(const uint8_t* data, size_t size, int page) {
     uint32_t w = 0, h = 0;
     if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &h))
         Fail(f, "picture size missing");
-    CheckSize(w, h, kTiff, size, kTiffPixelsPerByte);
+    CheckSize(w, h, kTiff, size, PixelsPerByte(t.get()));
+    CheckTileSize(t.get(), f, w, h);
     Raster out;
     if (!DecodeOwn(t.get(), f, w, h, out)) {
         out = Raster{};

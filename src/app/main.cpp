@@ -2,13 +2,18 @@
 #include <QMainWindow>
 
 #include "framework/ui/framework_units.h"
+#include "imaging/area_cursors.h"
 #include "imaging/jpeg_image.h"
+#include "metadata/tag_dictionary.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
     vx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName("Vendrix");
+    // The units start in the order of their layers and finish in reverse.
     vx::InitFrameworkUnits();
+    vx::InitTagDictionary();
+    vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
     int rc;
     {
@@ -19,6 +24,8 @@ int main(int argc, char** argv) {
         window.show();
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::DoneJpegImage();
+    vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();
     return rc;
 }

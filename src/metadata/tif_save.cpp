@@ -99,6 +99,13 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(source);
     const int64_t codedData = source.Position();
+    // Only the first Exif and XMP segments were read; later copies would stand beside the rewritten ones
+    // as stale duplicates that readers may take instead.
+    for (int kind : {skExif, skXMP}) {
+        const int first = markers.IndexOfSegment(kind);
+        for (int i = markers.Count() - 1; first >= 0 && i > first; --i)
+            if (markers.SegmentIs(i, kind)) markers.Delete(i);
+    }
     auto drop = [&](const std::string& what) {
         if (strict) throw EMetadataError(what + " does not fit into a JPEG segment; the file is left as it was.");
         writeNotes_.push_back(what + " left out: too large for a JPEG segment.");

@@ -207,6 +207,67 @@ TEST(SaveMetadata, JpegRewriteKeepsOrderAndPicture) {
     EXPECT_EQ(files, 1);
 }
 
+// The file with every APP1 segment (Exif and XMP) written twice in a row.
+std::vector<uint8_t> WithApp1Twice(const std::vector<uint8_t>& j) {
+    std::vector<uint8_t> out(j.begin(), j.begin() + 2);
+    size_t rest = 2;
+    for (const auto& s : vx::testing::JpegSegments(j)) {
+        if (s.code == 0xDA || s.length == 0) break;
+        const auto from = j.begin() + static_cast<long>(s.at), to = from + 2 + static_cast<long>(s.length);
+        out.insert(out.end(), from, to);
+        if (s.code == 0xE1) out.insert(out.end(), from, to);
+        rest = s.at + 2 + s.length;
+    }
+    out.insert(out.end(), j.begin() + static_cast<long>(rest), j.end());
+    return out;
+}
+
+int CountApp1(const std::vector<uint8_t>& j, const std::string& id) {
+    int n = 0;
+    for (const auto& s : vx::testing::JpegSegments(j))
+        if (s.code == 0xE1 && s.length >= id.size() + 2 &&
+            std::string(j.begin() + static_cast<long>(s.at) + 4, j.begin() + static_cast<long>(s.at + 4 + id.size())) == id)
+            ++n;
+    return n;
+}
+
+TEST(SaveMetadata, DuplicateExifAndXmpSegmentsAreReplacedNotKept) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("dst.jpg");
+    Sh("convert -size 16x16 xc:red '" + src + "' && cp '" + src + "' '" + dst + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon -XMP:Title=New '" + src + "'");
+    Sh("exiftool -q -overwrite_original -Make=Old -Model=Stale -XMP:Title=Old '" + dst + "'");
+    const std::string exifId("Exif\0\0", 6), xmpId = "http://ns.adobe.com/xap/1.0/";
+    auto doubled = WithApp1Twice(ReadFileBytes(dst));
+    ASSERT_EQ(CountApp1(doubled, exifId), 2);
+    ASSERT_EQ(CountApp1(doubled, xmpId), 2);
+    WriteFileAtomic(dst, doubled);
+
+    // Carried into a target that has its own (doubled) Exif and XMP.
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    auto out = ReadFileBytes(dst);
+    EXPECT_EQ(CountApp1(out, exifId), 1);
+    EXPECT_EQ(CountApp1(out, xmpId), 1);
+    EXPECT_EQ(Exiftool("-a -Make", dst), "Canon");
+    EXPECT_EQ(Exiftool("-a -Title", dst), "New");
+    for (const auto& w : Warnings(dst)) EXPECT_EQ(w.find("Duplicate"), std::string::npos) << w;
+
+    // Rewriting the user's own doubled file leaves one of each too.
+    WriteFileAtomic(dst, doubled);
+    TTif own;
+    own.FileName = dst;
+    own.LoadFromFile(false, false);
+    ASSERT_TRUE(own.SaveMetadata());
+    out = ReadFileBytes(dst);
+    EXPECT_EQ(CountApp1(out, exifId), 1);
+    EXPECT_EQ(CountApp1(out, xmpId), 1);
+    EXPECT_EQ(Exiftool("-a -Make", dst), "Old");
+}
+
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

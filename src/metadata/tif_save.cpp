@@ -74,6 +74,23 @@ bool ProfileFitsFrame(const std::vector<uint8_t>& profile, int components) {
     }
 }
 
+// The packet in its smallest equivalent form: XML reads CR LF as LF, and the white space between the
+// packet's body and its closing processing instruction is padding, there only for editing in place.
+std::string CompactXmpPacket(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) {
+        if (!text.empty()) text += '\n';
+        text += l;
+    }
+    const size_t end = text.rfind("<?xpacket end=");
+    if (end == std::string::npos) return text;
+    size_t from = end;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (from > 0 && space(text[from - 1])) --from;
+    if (from < end) text.erase(from, end - from);
+    return text;
+}
+
 void CopyRest(TStream& source, TStream& target) {
     std::vector<uint8_t> buf(1 << 16);
     for (;;) {
@@ -188,7 +205,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     // XMP.
     const std::string xmpId = GetSegmentIdentifier(skXMP);
     int xmp = markers.IndexOfSegment(skXMP);
-    const std::string xmpText = XMPText();
+    std::string xmpText = XMPText();
+    if (xmpText.size() > kMaxXmpText) xmpText = CompactXmpPacket(XMPData);
     if (!XMPData.empty() && xmpText.size() <= kMaxXmpText) {
         if (xmp < 0) {
             xmp = place();

@@ -129,6 +129,43 @@ TEST(CarryMetadata, XmpOnlyAndIccOnlySources) {
     }
 }
 
+TEST(CarryMetadata, XmpPacketFillingItsSegmentStillFits) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("s.jpg"), dst = dir.file("d.jpg");
+    Sh("convert -size 8x8 xc:red -strip '" + src + "'");
+    // A packet with LF line ends and padding that fills the APP1 segment to the last byte.
+    const std::string id("http://ns.adobe.com/xap/1.0/\0", 29);
+    std::string head =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>AtTheLimit</rdf:li></rdf:Alt></dc:title>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n";
+    const std::string tail = "<?xpacket end='w'?>";
+    std::string payload = id + head;
+    while (payload.size() + 101 + tail.size() <= 65533) payload += std::string(100, ' ') + "\n";
+    payload += std::string(65533 - payload.size() - tail.size(), ' ') + tail;
+    ASSERT_EQ(payload.size(), 65533u);
+    auto j = ReadFileBytes(src);
+    std::vector<uint8_t> seg = {0xFF, 0xE1, 0xFF, 0xFF};
+    seg.insert(seg.end(), payload.begin(), payload.end());
+    j.insert(j.begin() + 2, seg.begin(), seg.end());
+    WriteFileAtomic(src, j);
+    ASSERT_EQ(Exiftool("-XMP:Title", src), "AtTheLimit");
+
+    Sh("convert -size 8x8 xc:blue -strip '" + dst + "'");
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_TRUE(doc.WriteNotes().empty());
+    EXPECT_EQ(Exiftool("-XMP:Title", dst), "AtTheLimit");
+    // The user's own file is rewritten too, instead of being refused.
+    EXPECT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Exiftool("-XMP:Title", src), "AtTheLimit");
+}
+
 TEST(CarryMetadata, SavingAPictureWithMetadataWritesBoth) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

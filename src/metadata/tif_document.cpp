@@ -145,11 +145,14 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
             uc.Components = 6;
         }
     }
-    if (const TJpgMarker* ps = markers.FindSegment(skPhotoshop)) {
+    // A resource list too long for one segment continues in the next Photoshop segments.
+    std::vector<uint8_t> resources;
+    for (int i = 0; i < markers.Count(); ++i)
+        if (markers.SegmentIs(i, skPhotoshop)) resources.insert(resources.end(), markers[i].Data.begin() + 14, markers[i].Data.end());
+    if (markers.FindSegment(skPhotoshop)) {
         try {
-            TReadOnlyMemoryStream payload(ps->Data.data(), static_cast<int64_t>(ps->Data.size()));
-            payload.SetPosition(14);
-            IPTCResources.LoadFromStream(payload, tboMotorola, payload.Size() - 14);
+            TReadOnlyMemoryStream payload(resources.data(), static_cast<int64_t>(resources.size()));
+            IPTCResources.LoadFromStream(payload, tboMotorola, payload.Size());
             LoadResources();
         } catch (const std::exception&) {
             loadComplete_ = false;

@@ -261,20 +261,29 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
                 resources.Delete(i);
                 break;
             }
+    // The list was read from all Photoshop segments together; it is written back the same way, continued in
+    // as many segments as it needs, at the place of the first.
     int ps = markers.IndexOfSegment(skPhotoshop);
+    for (int i = markers.Count() - 1; ps >= 0 && i > ps; --i)
+        if (markers.SegmentIs(i, skPhotoshop)) markers.Delete(i);
     TMemoryStream res;
     resources.SaveToStream(res, tboMotorola);
-    if (resources.Count() > 0 && static_cast<size_t>(res.Size()) <= kMaxResourceBytes) {
+    const std::vector<uint8_t>& list = res.Bytes();
+    if (resources.Count() > 0) {
         if (ps < 0) {
             ps = place();
             markers.Insert(ps).AppCode = 0xFFED;
         }
         const std::string id = GetSegmentIdentifier(skPhotoshop);
-        markers[ps].Data.assign(id.begin(), id.end());
-        markers[ps].Data.insert(markers[ps].Data.end(), res.Bytes().begin(), res.Bytes().end());
-    } else {
-        if (resources.Count() > 0) drop("The IPTC block");
-        if (ps >= 0) markers.Delete(ps);
+        for (size_t from = 0, k = 0; from < list.size(); from += kMaxResourceBytes, ++k) {
+            TJpgMarker& seg = k == 0 ? markers[ps] : markers.Insert(ps + static_cast<int>(k));
+            seg.AppCode = 0xFFED;
+            seg.Data.assign(id.begin(), id.end());
+            const size_t to = std::min(list.size(), from + kMaxResourceBytes);
+            seg.Data.insert(seg.Data.end(), list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(to));
+        }
+    } else if (ps >= 0) {
+        markers.Delete(ps);
     }
 
     const uint8_t head[2] = {0xFF, 0xD8};

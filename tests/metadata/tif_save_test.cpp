@@ -305,6 +305,46 @@ TEST(SaveMetadata, DuplicateExifAndXmpSegmentsAreReplacedNotKept) {
     EXPECT_EQ(Exiftool("-a -Make", dst), "Old");
 }
 
+TEST(SaveMetadata, PhotoshopResourcesSpreadOverTwoSegmentsAreReadAndWrittenWhole) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("many.jpg"), args = dir.file("args");
+    Sh("convert -size 16x16 xc:red '" + file + "'");
+    std::string list;
+    for (int i = 1; i <= 1700; ++i) list += "-Keywords=keyword_" + std::to_string(i) + "_with_some_length_to_it\n";
+    WriteFileAtomic(args, std::vector<uint8_t>(list.begin(), list.end()));
+    Sh("exiftool -q -m -overwrite_original -@ '" + args + "' '" + file + "'");
+    auto countApp13 = [](const std::vector<uint8_t>& j) {
+        int n = 0;
+        for (const auto& s : vx::testing::JpegSegments(j)) n += s.code == 0xED;
+        return n;
+    };
+    const auto original = ReadFileBytes(file);
+    ASSERT_EQ(countApp13(original), 2) << "exiftool continues the list in a second segment";
+    const std::string keywords = Exiftool("-Keywords", file);
+
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    const TTifTag* kw = doc.IPTCIFD.FindTag(25);
+    ASSERT_NE(kw, nullptr);
+    EXPECT_NE(std::string(kw->Data().begin(), kw->Data().end()).find("keyword_1700_"), std::string::npos);
+
+    // Rewritten unchanged: every keyword survives, split over segments each within the limit.
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Exiftool("-Keywords", file), keywords);
+    EXPECT_GE(countApp13(ReadFileBytes(file)), 2);
+    EXPECT_TRUE(Warnings(file).empty()) << *Warnings(file).begin();
+
+    // Stripped: no continuation segment is left behind.
+    WriteFileAtomic(file, original);
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.RemoveIptc());
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(countApp13(ReadFileBytes(file)), 0);
+    EXPECT_TRUE(Warnings(file).empty()) << *Warnings(file).begin();
+}
+
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

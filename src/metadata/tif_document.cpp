@@ -153,6 +153,12 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
         try {
             TReadOnlyMemoryStream payload(resources.data(), static_cast<int64_t>(resources.size()));
             IPTCResources.LoadFromStream(payload, tboMotorola, payload.Size());
+            // Bytes behind the list that are not padding were not understood; a rewrite would lose them.
+            for (size_t i = static_cast<size_t>(payload.Position()); i < resources.size(); ++i)
+                if (resources[i] != 0) {
+                    loadComplete_ = false;
+                    break;
+                }
             LoadResources();
         } catch (const std::exception&) {
             loadComplete_ = false;

@@ -345,6 +345,36 @@ TEST(SaveMetadata, PhotoshopResourcesSpreadOverTwoSegmentsAreReadAndWrittenWhole
     EXPECT_TRUE(Warnings(file).empty()) << *Warnings(file).begin();
 }
 
+TEST(SaveMetadata, PhotoshopSegmentItCannotReadIsNotRewritten) {
+    TempDir dir;
+    const std::string file = dir.file("odd.jpg");
+    // A Photoshop segment with a known resource (1005) and then bytes that are no resource at all.
+    const std::string known = std::string("8BIM\x03\xed\0\0\0\0\0\x04", 12) + "\x01\x02\x03\x04";
+    for (const std::string& tail : {std::string(), std::string("XXXXjunk"), std::string(4, '\0')}) {
+        const std::string payload = std::string("Photoshop 3.0\0", 14) + known + tail;
+        std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xED, static_cast<uint8_t>((payload.size() + 2) >> 8),
+                                  static_cast<uint8_t>(payload.size() + 2)};
+        j.insert(j.end(), payload.begin(), payload.end());
+        j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD9});
+        WriteFileAtomic(file, j);
+        TTif doc;
+        doc.FileName = file;
+        doc.LoadFromFile(false, false);
+        ASSERT_NE(doc.IPTCResources.FindResource(1005), nullptr);
+        const bool junk = tail.find('X') != std::string::npos;
+        EXPECT_EQ(doc.SaveMetadata(), !junk) << "tail of " << tail.size();
+        if (junk) {
+            EXPECT_EQ(ReadFileBytes(file), j) << "what it cannot read, it leaves alone";
+        } else {
+            TTif back;
+            back.FileName = file;
+            back.LoadFromFile(false, false);
+            ASSERT_NE(back.IPTCResources.FindResource(1005), nullptr);
+            EXPECT_EQ(back.IPTCResources.FindResource(1005)->Data, (std::vector<uint8_t>{1, 2, 3, 4}));
+        }
+    }
+}
+
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

@@ -228,7 +228,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
             markers.Delete(i);
             iccAt = i;
         }
-    if (!profile.empty() && !ProfileFitsFrame(profile, FrameComponents(markers))) {
+    // Only a carried profile is judged against the picture: a file's own profile stays with it.
+    if (!strict && !profile.empty() && !ProfileFitsFrame(profile, FrameComponents(markers))) {
         writeNotes_.push_back("ICC profile left out: its colour space does not match the picture.");
         profile.clear();
     }

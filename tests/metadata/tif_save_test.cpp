@@ -198,6 +198,22 @@ TEST(CarryMetadata, GrayPictureGetsNoRgbProfile) {
     EXPECT_EQ(Exiftool("-Make", dst), "Canon");
 }
 
+TEST(SaveMetadata, OwnFileKeepsAProfileOfAnotherColourSpace) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("lab.jpg"), icc = dir.file("lab.icc");
+    const auto profile = FakeIcc(3000, "Lab ");
+    WriteFileAtomic(icc, profile);
+    Sh("convert -size 8x8 xc:red '" + file + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon '-ICC_Profile<=" + icc + "' '" + file + "'");
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    ASSERT_EQ(doc.GetIccProfile(), profile);
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + file + "' | md5sum"), Sh("md5sum < '" + icc + "'"));
+}
+
 TEST(CarryMetadata, TiffSourceLosesItsImageDataPointers) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

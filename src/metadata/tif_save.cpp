@@ -303,11 +303,14 @@ void TTif::WritePsdWithMetadata(TStream& source, TStream& target) {
     source.ReadBuffer(header.data(), 26);
     target.WriteBuffer(header.data(), 26);
     uint32_t colourLength = 0;
-    if (!ReadOrderedLong(source, colourLength, tboMotorola)) throw EMetadataError("Invalid PSD file.");
+    if (!ReadOrderedLong(source, colourLength, tboMotorola) || colourLength > source.Remaining())
+        throw EMetadataError("Invalid PSD file.");
     WriteOrderedLong(target, colourLength, tboMotorola);
     if (colourLength > 0) target.CopyFrom(source, colourLength);
     uint32_t resourceLength = 0;
-    if (!ReadOrderedLong(source, resourceLength, tboMotorola)) throw EMetadataError("Invalid PSD file.");
+    // A section reaching past the end would leave the rewritten file without its layers and pixels.
+    if (!ReadOrderedLong(source, resourceLength, tboMotorola) || resourceLength > source.Remaining())
+        throw EMetadataError("Invalid PSD file.");
     source.SetPosition(source.Position() + resourceLength);
     StoreResources();
     TMemoryStream res;

@@ -391,6 +391,24 @@ TEST(SaveMetadata, PhotoshopSegmentItCannotReadIsNotRewritten) {
     }
 }
 
+TEST(SaveMetadata, PsdWhoseResourceSectionRunsPastTheEndIsLeftAlone) {
+    TempDir dir;
+    const std::string file = dir.file("short.psd");
+    std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1};
+    psd.resize(26, 0);
+    psd.insert(psd.end(), {0, 0, 0, 0});        // no colour-mode data
+    psd.insert(psd.end(), {0, 0, 0x03, 0xE8});  // 1000 bytes of resources claimed
+    const std::string res = std::string("8BIM\x03\xed\0\0\0\0\0\x04", 12) + "\x01\x02\x03\x04";
+    psd.insert(psd.end(), res.begin(), res.end());
+    psd.insert(psd.end(), {9, 9, 9, 9, 9, 9, 9, 9});
+    WriteFileAtomic(file, psd);
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    EXPECT_THROW(doc.SaveMetadata(), EMetadataError);
+    EXPECT_EQ(ReadFileBytes(file), psd);
+}
+
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

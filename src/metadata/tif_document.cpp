@@ -136,6 +136,8 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
         } catch (const std::exception&) {
             loadComplete_ = false;  // the other segments are read all the same
         }
+        // More than a bare TIFF header that gave no directory was not understood; a rewrite would lose it.
+        if (IFDs.Count() == 0 && exif->Data.size() > 14) loadComplete_ = false;
         // A UserComment to edit, in the directory the standard puts it in.
         if (IFDs.Count() > 0 && !FindTag(kTagUserComment) && IFDs.FindTag(kTagExifOffset).second) {
             TTifTag& uc = *ExifIFD.Tags.Add();

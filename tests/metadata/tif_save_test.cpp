@@ -409,6 +409,30 @@ TEST(SaveMetadata, PsdWhoseResourceSectionRunsPastTheEndIsLeftAlone) {
     EXPECT_EQ(ReadFileBytes(file), psd);
 }
 
+TEST(SaveMetadata, ExifSegmentItCannotReadIsNotRewritten) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string good = dir.file("good.jpg"), file = dir.file("odd.jpg");
+    Sh("convert -size 8x8 xc:red '" + good + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon '" + good + "'");
+    const auto base = ReadFileBytes(good);
+    // An unreadable Exif segment first (a bad byte-order mark, a directory beyond the block), the file's
+    // real one behind it.
+    for (const std::string& tiff : {std::string("XX*\0\x08\0\0\0", 8), std::string("II*\0\0\0\xff\x7f", 8)}) {
+        const std::string payload = std::string("Exif\0\0", 6) + tiff + "more bytes";
+        std::vector<uint8_t> j(base.begin(), base.begin() + 2);
+        j.insert(j.end(), {0xFF, 0xE1, 0, static_cast<uint8_t>(payload.size() + 2)});
+        j.insert(j.end(), payload.begin(), payload.end());
+        j.insert(j.end(), base.begin() + 2, base.end());
+        WriteFileAtomic(file, j);
+        TTif doc;
+        doc.FileName = file;
+        doc.LoadFromFile(true, false);
+        EXPECT_FALSE(doc.SaveMetadata());
+        EXPECT_EQ(ReadFileBytes(file), j) << "neither Exif segment is lost";
+    }
+}
+
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;

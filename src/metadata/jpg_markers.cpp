@@ -142,15 +142,18 @@ std::vector<TDroppedSegment> TJpgMarkers::SaveToStream(TStream& stream) const {
     return dropped;
 }
 
-int TJpgMarkers::IndexOfSegment(int kind) const {
+bool TJpgMarkers::SegmentIs(int index, int kind) const {
+    if (index < 0 || index >= Count()) return false;
     const std::string id = GetSegmentIdentifier(kind);
-    const int code = GetSegmentMarkerCode(kind);
-    if (id.empty()) return -1;  // a kind without identifier never matches
-    for (int i = 0; i < Count(); ++i) {
-        const TJpgMarker& s = *GetItem(i);
-        if (s.AppCode == code && s.Data.size() >= id.size() && std::memcmp(s.Data.data(), id.data(), id.size()) == 0)
-            return i;
-    }
+    if (id.empty()) return false;  // a kind without identifier never matches
+    const TJpgMarker& s = *GetItem(index);
+    return s.AppCode == GetSegmentMarkerCode(kind) && s.Data.size() >= id.size() &&
+           std::memcmp(s.Data.data(), id.data(), id.size()) == 0;
+}
+
+int TJpgMarkers::IndexOfSegment(int kind) const {
+    for (int i = 0; i < Count(); ++i)
+        if (SegmentIs(i, kind)) return i;
     return -1;
 }
 

@@ -76,6 +76,8 @@ public:
     TJpgMarker* FindSegment(int kind);
     const TJpgMarker* FindSegment(int kind) const;
     int IndexOfSegment(int kind) const;
+    // Whether the segment at index is of that kind (false for kinds without identifier).
+    bool SegmentIs(int index, int kind) const;
     // Whether the walk ended at a start-of-scan header (so the rest of the file is the coded data).
     bool ReachedScan() const { return reachedScan_; }
 

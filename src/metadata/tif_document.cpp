@@ -136,6 +136,8 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
         } catch (const std::exception&) {
             loadComplete_ = false;  // the other segments are read all the same
         }
+        // More than a bare TIFF header that gave no directory was not understood; a rewrite would lose it.
+        if (IFDs.Count() == 0 && exif->Data.size() > 14) loadComplete_ = false;
         // A UserComment to edit, in the directory the standard puts it in.
         if (IFDs.Count() > 0 && !FindTag(kTagUserComment) && IFDs.FindTag(kTagExifOffset).second) {
             TTifTag& uc = *ExifIFD.Tags.Add();
@@ -145,11 +147,20 @@ void TTif::LoadFromJpegStream(TStream& stream, bool quick) {
             uc.Components = 6;
         }
     }
-    if (const TJpgMarker* ps = markers.FindSegment(skPhotoshop)) {
+    // A resource list too long for one segment continues in the next Photoshop segments.
+    std::vector<uint8_t> resources;
+    for (int i = 0; i < markers.Count(); ++i)
+        if (markers.SegmentIs(i, skPhotoshop)) resources.insert(resources.end(), markers[i].Data.begin() + 14, markers[i].Data.end());
+    if (markers.FindSegment(skPhotoshop)) {
         try {
-            TReadOnlyMemoryStream payload(ps->Data.data(), static_cast<int64_t>(ps->Data.size()));
-            payload.SetPosition(14);
-            IPTCResources.LoadFromStream(payload, tboMotorola, payload.Size() - 14);
+            TReadOnlyMemoryStream payload(resources.data(), static_cast<int64_t>(resources.size()));
+            IPTCResources.LoadFromStream(payload, tboMotorola, payload.Size());
+            // Bytes behind the list that are not padding were not understood; a rewrite would lose them.
+            for (size_t i = static_cast<size_t>(payload.Position()); i < resources.size(); ++i)
+                if (resources[i] != 0) {
+                    loadComplete_ = false;
+                    break;
+                }
             LoadResources();
         } catch (const std::exception&) {
             loadComplete_ = false;

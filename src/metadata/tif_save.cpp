@@ -74,6 +74,23 @@ bool ProfileFitsFrame(const std::vector<uint8_t>& profile, int components) {
     }
 }
 
+// The packet in its smallest equivalent form: XML reads CR LF as LF, and the white space between the
+// packet's body and its closing processing instruction is padding, there only for editing in place.
+std::string CompactXmpPacket(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) {
+        if (!text.empty()) text += '\n';
+        text += l;
+    }
+    const size_t end = text.rfind("<?xpacket end=");
+    if (end == std::string::npos) return text;
+    size_t from = end;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (from > 0 && space(text[from - 1])) --from;
+    if (from < end) text.erase(from, end - from);
+    return text;
+}
+
 void CopyRest(TStream& source, TStream& target) {
     std::vector<uint8_t> buf(1 << 16);
     for (;;) {
@@ -99,6 +116,13 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     TJpgMarkers& markers = *markersOwned;
     markers.LoadFromStream(source);
     const int64_t codedData = source.Position();
+    // Only the first Exif and XMP segments were read; later copies would stand beside the rewritten ones
+    // as stale duplicates that readers may take instead.
+    for (int kind : {skExif, skXMP}) {
+        const int first = markers.IndexOfSegment(kind);
+        for (int i = markers.Count() - 1; first >= 0 && i > first; --i)
+            if (markers.SegmentIs(i, kind)) markers.Delete(i);
+    }
     auto drop = [&](const std::string& what) {
         if (strict) throw EMetadataError(what + " does not fit into a JPEG segment; the file is left as it was.");
         writeNotes_.push_back(what + " left out: too large for a JPEG segment.");
@@ -181,7 +205,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     // XMP.
     const std::string xmpId = GetSegmentIdentifier(skXMP);
     int xmp = markers.IndexOfSegment(skXMP);
-    const std::string xmpText = XMPText();
+    std::string xmpText = XMPText();
+    if (xmpText.size() > kMaxXmpText) xmpText = CompactXmpPacket(XMPData);
     if (!XMPData.empty() && xmpText.size() <= kMaxXmpText) {
         if (xmp < 0) {
             xmp = place();
@@ -203,7 +228,8 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
             markers.Delete(i);
             iccAt = i;
         }
-    if (!profile.empty() && !ProfileFitsFrame(profile, FrameComponents(markers))) {
+    // Only a carried profile is judged against the picture: a file's own profile stays with it.
+    if (!strict && !profile.empty() && !ProfileFitsFrame(profile, FrameComponents(markers))) {
         writeNotes_.push_back("ICC profile left out: its colour space does not match the picture.");
         profile.clear();
     }
@@ -236,20 +262,29 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
                 resources.Delete(i);
                 break;
             }
+    // The list was read from all Photoshop segments together; it is written back the same way, continued in
+    // as many segments as it needs, at the place of the first.
     int ps = markers.IndexOfSegment(skPhotoshop);
+    for (int i = markers.Count() - 1; ps >= 0 && i > ps; --i)
+        if (markers.SegmentIs(i, skPhotoshop)) markers.Delete(i);
     TMemoryStream res;
     resources.SaveToStream(res, tboMotorola);
-    if (resources.Count() > 0 && static_cast<size_t>(res.Size()) <= kMaxResourceBytes) {
+    const std::vector<uint8_t>& list = res.Bytes();
+    if (resources.Count() > 0) {
         if (ps < 0) {
             ps = place();
             markers.Insert(ps).AppCode = 0xFFED;
         }
         const std::string id = GetSegmentIdentifier(skPhotoshop);
-        markers[ps].Data.assign(id.begin(), id.end());
-        markers[ps].Data.insert(markers[ps].Data.end(), res.Bytes().begin(), res.Bytes().end());
-    } else {
-        if (resources.Count() > 0) drop("The IPTC block");
-        if (ps >= 0) markers.Delete(ps);
+        for (size_t from = 0, k = 0; from < list.size(); from += kMaxResourceBytes, ++k) {
+            TJpgMarker& seg = k == 0 ? markers[ps] : markers.Insert(ps + static_cast<int>(k));
+            seg.AppCode = 0xFFED;
+            seg.Data.assign(id.begin(), id.end());
+            const size_t to = std::min(list.size(), from + kMaxResourceBytes);
+            seg.Data.insert(seg.Data.end(), list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(to));
+        }
+    } else if (ps >= 0) {
+        markers.Delete(ps);
     }
 
     const uint8_t head[2] = {0xFF, 0xD8};
@@ -268,11 +303,14 @@ void TTif::WritePsdWithMetadata(TStream& source, TStream& target) {
     source.ReadBuffer(header.data(), 26);
     target.WriteBuffer(header.data(), 26);
     uint32_t colourLength = 0;
-    if (!ReadOrderedLong(source, colourLength, tboMotorola)) throw EMetadataError("Invalid PSD file.");
+    if (!ReadOrderedLong(source, colourLength, tboMotorola) || colourLength > source.Remaining())
+        throw EMetadataError("Invalid PSD file.");
     WriteOrderedLong(target, colourLength, tboMotorola);
     if (colourLength > 0) target.CopyFrom(source, colourLength);
     uint32_t resourceLength = 0;
-    if (!ReadOrderedLong(source, resourceLength, tboMotorola)) throw EMetadataError("Invalid PSD file.");
+    // A section reaching past the end would leave the rewritten file without its layers and pixels.
+    if (!ReadOrderedLong(source, resourceLength, tboMotorola) || resourceLength > source.Remaining())
+        throw EMetadataError("Invalid PSD file.");
     source.SetPosition(source.Position() + resourceLength);
     StoreResources();
     TMemoryStream res;

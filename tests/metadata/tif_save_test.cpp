@@ -129,6 +129,43 @@ TEST(CarryMetadata, XmpOnlyAndIccOnlySources) {
     }
 }
 
+TEST(CarryMetadata, XmpPacketFillingItsSegmentStillFits) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("s.jpg"), dst = dir.file("d.jpg");
+    Sh("convert -size 8x8 xc:red -strip '" + src + "'");
+    // A packet with LF line ends and padding that fills the APP1 segment to the last byte.
+    const std::string id("http://ns.adobe.com/xap/1.0/\0", 29);
+    std::string head =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>AtTheLimit</rdf:li></rdf:Alt></dc:title>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n";
+    const std::string tail = "<?xpacket end='w'?>";
+    std::string payload = id + head;
+    while (payload.size() + 101 + tail.size() <= 65533) payload += std::string(100, ' ') + "\n";
+    payload += std::string(65533 - payload.size() - tail.size(), ' ') + tail;
+    ASSERT_EQ(payload.size(), 65533u);
+    auto j = ReadFileBytes(src);
+    std::vector<uint8_t> seg = {0xFF, 0xE1, 0xFF, 0xFF};
+    seg.insert(seg.end(), payload.begin(), payload.end());
+    j.insert(j.begin() + 2, seg.begin(), seg.end());
+    WriteFileAtomic(src, j);
+    ASSERT_EQ(Exiftool("-XMP:Title", src), "AtTheLimit");
+
+    Sh("convert -size 8x8 xc:blue -strip '" + dst + "'");
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_TRUE(doc.WriteNotes().empty());
+    EXPECT_EQ(Exiftool("-XMP:Title", dst), "AtTheLimit");
+    // The user's own file is rewritten too, instead of being refused.
+    EXPECT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Exiftool("-XMP:Title", src), "AtTheLimit");
+}
+
 TEST(CarryMetadata, SavingAPictureWithMetadataWritesBoth) {
     if (!HaveJudges()) GTEST_SKIP();
     TempDir dir;
@@ -159,6 +196,22 @@ TEST(CarryMetadata, GrayPictureGetsNoRgbProfile) {
     ASSERT_EQ(doc.WriteNotes().size(), 1u);
     EXPECT_NE(doc.WriteNotes()[0].find("colour space"), std::string::npos);
     EXPECT_EQ(Exiftool("-Make", dst), "Canon");
+}
+
+TEST(SaveMetadata, OwnFileKeepsAProfileOfAnotherColourSpace) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("lab.jpg"), icc = dir.file("lab.icc");
+    const auto profile = FakeIcc(3000, "Lab ");
+    WriteFileAtomic(icc, profile);
+    Sh("convert -size 8x8 xc:red '" + file + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon '-ICC_Profile<=" + icc + "' '" + file + "'");
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    ASSERT_EQ(doc.GetIccProfile(), profile);
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Sh("exiftool -b -ICC_Profile '" + file + "' | md5sum"), Sh("md5sum < '" + icc + "'"));
 }
 
 TEST(CarryMetadata, TiffSourceLosesItsImageDataPointers) {
@@ -205,6 +258,179 @@ TEST(SaveMetadata, JpegRewriteKeepsOrderAndPicture) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// The file with every APP1 segment (Exif and XMP) written twice in a row.
+std::vector<uint8_t> WithApp1Twice(const std::vector<uint8_t>& j) {
+    std::vector<uint8_t> out(j.begin(), j.begin() + 2);
+    size_t rest = 2;
+    for (const auto& s : vx::testing::JpegSegments(j)) {
+        if (s.code == 0xDA || s.length == 0) break;
+        const auto from = j.begin() + static_cast<long>(s.at), to = from + 2 + static_cast<long>(s.length);
+        out.insert(out.end(), from, to);
+        if (s.code == 0xE1) out.insert(out.end(), from, to);
+        rest = s.at + 2 + s.length;
+    }
+    out.insert(out.end(), j.begin() + static_cast<long>(rest), j.end());
+    return out;
+}
+
+int CountApp1(const std::vector<uint8_t>& j, const std::string& id) {
+    int n = 0;
+    for (const auto& s : vx::testing::JpegSegments(j))
+        if (s.code == 0xE1 && s.length >= id.size() + 2 &&
+            std::string(j.begin() + static_cast<long>(s.at) + 4, j.begin() + static_cast<long>(s.at + 4 + id.size())) == id)
+            ++n;
+    return n;
+}
+
+TEST(SaveMetadata, DuplicateExifAndXmpSegmentsAreReplacedNotKept) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("dst.jpg");
+    Sh("convert -size 16x16 xc:red '" + src + "' && cp '" + src + "' '" + dst + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon -XMP:Title=New '" + src + "'");
+    Sh("exiftool -q -overwrite_original -Make=Old -Model=Stale -XMP:Title=Old '" + dst + "'");
+    const std::string exifId("Exif\0\0", 6), xmpId = "http://ns.adobe.com/xap/1.0/";
+    auto doubled = WithApp1Twice(ReadFileBytes(dst));
+    ASSERT_EQ(CountApp1(doubled, exifId), 2);
+    ASSERT_EQ(CountApp1(doubled, xmpId), 2);
+    WriteFileAtomic(dst, doubled);
+
+    // Carried into a target that has its own (doubled) Exif and XMP.
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    auto out = ReadFileBytes(dst);
+    EXPECT_EQ(CountApp1(out, exifId), 1);
+    EXPECT_EQ(CountApp1(out, xmpId), 1);
+    EXPECT_EQ(Exiftool("-a -Make", dst), "Canon");
+    EXPECT_EQ(Exiftool("-a -Title", dst), "New");
+    for (const auto& w : Warnings(dst)) EXPECT_EQ(w.find("Duplicate"), std::string::npos) << w;
+
+    // Rewriting the user's own doubled file leaves one of each too.
+    WriteFileAtomic(dst, doubled);
+    TTif own;
+    own.FileName = dst;
+    own.LoadFromFile(false, false);
+    ASSERT_TRUE(own.SaveMetadata());
+    out = ReadFileBytes(dst);
+    EXPECT_EQ(CountApp1(out, exifId), 1);
+    EXPECT_EQ(CountApp1(out, xmpId), 1);
+    EXPECT_EQ(Exiftool("-a -Make", dst), "Old");
+}
+
+TEST(SaveMetadata, PhotoshopResourcesSpreadOverTwoSegmentsAreReadAndWrittenWhole) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string file = dir.file("many.jpg"), args = dir.file("args");
+    Sh("convert -size 16x16 xc:red '" + file + "'");
+    std::string list;
+    for (int i = 1; i <= 1700; ++i) list += "-Keywords=keyword_" + std::to_string(i) + "_with_some_length_to_it\n";
+    WriteFileAtomic(args, std::vector<uint8_t>(list.begin(), list.end()));
+    Sh("exiftool -q -m -overwrite_original -@ '" + args + "' '" + file + "'");
+    auto countApp13 = [](const std::vector<uint8_t>& j) {
+        int n = 0;
+        for (const auto& s : vx::testing::JpegSegments(j)) n += s.code == 0xED;
+        return n;
+    };
+    const auto original = ReadFileBytes(file);
+    ASSERT_EQ(countApp13(original), 2) << "exiftool continues the list in a second segment";
+    const std::string keywords = Exiftool("-Keywords", file);
+
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    const TTifTag* kw = doc.IPTCIFD.FindTag(25);
+    ASSERT_NE(kw, nullptr);
+    EXPECT_NE(std::string(kw->Data().begin(), kw->Data().end()).find("keyword_1700_"), std::string::npos);
+
+    // Rewritten unchanged: every keyword survives, split over segments each within the limit.
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(Exiftool("-Keywords", file), keywords);
+    EXPECT_GE(countApp13(ReadFileBytes(file)), 2);
+    EXPECT_TRUE(Warnings(file).empty()) << *Warnings(file).begin();
+
+    // Stripped: no continuation segment is left behind.
+    WriteFileAtomic(file, original);
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.RemoveIptc());
+    ASSERT_TRUE(doc.SaveMetadata());
+    EXPECT_EQ(countApp13(ReadFileBytes(file)), 0);
+    EXPECT_TRUE(Warnings(file).empty()) << *Warnings(file).begin();
+}
+
+TEST(SaveMetadata, PhotoshopSegmentItCannotReadIsNotRewritten) {
+    TempDir dir;
+    const std::string file = dir.file("odd.jpg");
+    // A Photoshop segment with a known resource (1005) and then bytes that are no resource at all.
+    const std::string known = std::string("8BIM\x03\xed\0\0\0\0\0\x04", 12) + "\x01\x02\x03\x04";
+    for (const std::string& tail : {std::string(), std::string("XXXXjunk"), std::string(4, '\0')}) {
+        const std::string payload = std::string("Photoshop 3.0\0", 14) + known + tail;
+        std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xED, static_cast<uint8_t>((payload.size() + 2) >> 8),
+                                  static_cast<uint8_t>(payload.size() + 2)};
+        j.insert(j.end(), payload.begin(), payload.end());
+        j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD9});
+        WriteFileAtomic(file, j);
+        TTif doc;
+        doc.FileName = file;
+        doc.LoadFromFile(false, false);
+        ASSERT_NE(doc.IPTCResources.FindResource(1005), nullptr);
+        const bool junk = tail.find('X') != std::string::npos;
+        EXPECT_EQ(doc.SaveMetadata(), !junk) << "tail of " << tail.size();
+        if (junk) {
+            EXPECT_EQ(ReadFileBytes(file), j) << "what it cannot read, it leaves alone";
+        } else {
+            TTif back;
+            back.FileName = file;
+            back.LoadFromFile(false, false);
+            ASSERT_NE(back.IPTCResources.FindResource(1005), nullptr);
+            EXPECT_EQ(back.IPTCResources.FindResource(1005)->Data, (std::vector<uint8_t>{1, 2, 3, 4}));
+        }
+    }
+}
+
+TEST(SaveMetadata, PsdWhoseResourceSectionRunsPastTheEndIsLeftAlone) {
+    TempDir dir;
+    const std::string file = dir.file("short.psd");
+    std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1};
+    psd.resize(26, 0);
+    psd.insert(psd.end(), {0, 0, 0, 0});        // no colour-mode data
+    psd.insert(psd.end(), {0, 0, 0x03, 0xE8});  // 1000 bytes of resources claimed
+    const std::string res = std::string("8BIM\x03\xed\0\0\0\0\0\x04", 12) + "\x01\x02\x03\x04";
+    psd.insert(psd.end(), res.begin(), res.end());
+    psd.insert(psd.end(), {9, 9, 9, 9, 9, 9, 9, 9});
+    WriteFileAtomic(file, psd);
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    EXPECT_THROW(doc.SaveMetadata(), EMetadataError);
+    EXPECT_EQ(ReadFileBytes(file), psd);
+}
+
+TEST(SaveMetadata, ExifSegmentItCannotReadIsNotRewritten) {
+    if (!HaveJudges()) GTEST_SKIP();
+    TempDir dir;
+    const std::string good = dir.file("good.jpg"), file = dir.file("odd.jpg");
+    Sh("convert -size 8x8 xc:red '" + good + "'");
+    Sh("exiftool -q -overwrite_original -Make=Canon '" + good + "'");
+    const auto base = ReadFileBytes(good);
+    // An unreadable Exif segment first (a bad byte-order mark, a directory beyond the block), the file's
+    // real one behind it.
+    for (const std::string& tiff : {std::string("XX*\0\x08\0\0\0", 8), std::string("II*\0\0\0\xff\x7f", 8)}) {
+        const std::string payload = std::string("Exif\0\0", 6) + tiff + "more bytes";
+        std::vector<uint8_t> j(base.begin(), base.begin() + 2);
+        j.insert(j.end(), {0xFF, 0xE1, 0, static_cast<uint8_t>(payload.size() + 2)});
+        j.insert(j.end(), payload.begin(), payload.end());
+        j.insert(j.end(), base.begin() + 2, base.end());
+        WriteFileAtomic(file, j);
+        TTif doc;
+        doc.FileName = file;
+        doc.LoadFromFile(true, false);
+        EXPECT_FALSE(doc.SaveMetadata());
+        EXPECT_EQ(ReadFileBytes(file), j) << "neither Exif segment is lost";
+    }
 }
 
 TEST(SaveMetadata, RefusesWhatWouldLoseData) {

@@ -1,6 +1,5 @@
 // Decoding a 6000 x 4000 JPEG: our codec module against libjpeg-turbo called directly and against Debian's
-// djpeg in the same run. The picture is made on the fly (noise over gradients, quality 90, 4:2:0) unless
-// VX_BENCH_JPEG names a file. djpeg runs as a process writing to /dev/null, so its figure includes process
+// djpeg in the same run, on the shared benchmark picture (bench_jpeg_input.h). djpeg runs as a process writing to /dev/null, so its figure includes process
 // start and PPM output; the direct libjpeg figure is the library's own speed.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -8,57 +7,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_jpeg_input.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/rtl/stream.h"
 
 namespace {
 
-struct Input {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
-
-const Input& TheInput() {
-    static Input input = [] {
-        Input in;
-        if (const char* env = std::getenv("VX_BENCH_JPEG")) {
-            in.path = env;
-            in.bytes = vx::ReadFileBytes(in.path);
-            return in;
-        }
-        vx::TDibGraphic g;
-        g.NewImage(6000, 4000, vx::ifTrueColor);
-        std::mt19937 rng(7);
-        for (int y = 0; y < 4000; ++y) {
-            uint8_t* row = g.ScanLine(y);
-            for (int x = 0; x < 6000; ++x) {
-                const int n = int(rng() % 24);
-                row[x * 3] = uint8_t((x / 24 + n) & 255);
-                row[x * 3 + 1] = uint8_t((y / 16 + n) & 255);
-                row[x * 3 + 2] = uint8_t(((x + y) / 40 + n) & 255);
-            }
-        }
-        in.bytes = vx::EncodeJpeg(g);
-        char name[] = "/tmp/vx_bench_jpeg_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            if (write(fd, in.bytes.data(), in.bytes.size()) != static_cast<ssize_t>(in.bytes.size())) in.path.clear();
-            close(fd);
-            in.path = name;
-            static std::string made = name;
-            std::atexit([] { unlink(made.c_str()); });
-        }
-        return in;
-    }();
-    return input;
-}
-
 void BM_VxDecodeJpeg(benchmark::State& state) {
-    const Input& in = TheInput();
+    const vxbench::JpegInput& in = vxbench::BenchJpegInput();
     for (auto _ : state) {
         vx::TDibGraphic g;
         vx::DecodeJpeg(in.bytes, g);
@@ -68,7 +27,7 @@ void BM_VxDecodeJpeg(benchmark::State& state) {
 }
 
 void BM_LibjpegTurboDirect(benchmark::State& state) {
-    const Input& in = TheInput();
+    const vxbench::JpegInput& in = vxbench::BenchJpegInput();
     std::vector<uint8_t> out;
     for (auto _ : state) {
         jpeg_decompress_struct cinfo;
@@ -94,7 +53,7 @@ void BM_LibjpegTurboDirect(benchmark::State& state) {
 }
 
 void BM_Djpeg(benchmark::State& state) {
-    const Input& in = TheInput();
+    const vxbench::JpegInput& in = vxbench::BenchJpegInput();
     if (in.path.empty() || std::system("command -v djpeg >/dev/null 2>&1") != 0) {
         state.SkipWithError("djpeg not available");
         return;

@@ -1,7 +1,6 @@
 // Lossless transformations of a 6000 x 4000 JPEG (4:2:0, quality 90): ours on the DCT coefficients against
 // Debian's jpegtran -copy all -trim in the same run. jpegtran runs as a process reading the file and writing
-// to /dev/null, so its figure includes process start. The picture is made on the fly with ImageMagick and
-// cjpeg unless VX_BENCH_JPEG names a file.
+// to /dev/null, so its figure includes process start. The picture is the shared one of bench_jpeg_input.h.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,42 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_jpeg_input.h"
 #include "imaging/jpeg_lossless.h"
-#include "platform/rtl/stream.h"
 
 namespace {
 
-struct Input {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
-
-// A photo-like picture from the Debian tools: ImageMagick's plasma through cjpeg.
-const Input& TheInput() {
-    static Input input = [] {
-        Input in;
-        if (const char* env = std::getenv("VX_BENCH_JPEG")) {
-            in.path = env;
-        } else {
-            char name[] = "/tmp/vx_bench_lossless_XXXXXX";
-            const int fd = mkstemp(name);
-            if (fd < 0) return in;
-            close(fd);
-            static std::string made = name;
-            std::atexit([] { unlink(made.c_str()); });
-            const std::string command =
-                "convert -seed 7 -size 6000x4000 plasma: ppm:- | cjpeg -quality 90 -outfile " + made;
-            if (std::system(command.c_str()) != 0) return in;
-            in.path = made;
-        }
-        in.bytes = vx::ReadFileBytes(in.path);
-        return in;
-    }();
-    return input;
-}
-
 void BM_VxLossless(benchmark::State& state) {
-    const Input& in = TheInput();
+    const vxbench::JpegInput& in = vxbench::BenchJpegInput();
     const auto op = static_cast<vx::TLosslessOperation>(state.range(0));
     for (auto _ : state) {
         std::vector<uint8_t> out = vx::LosslessTransformJpeg(in.bytes.data(), in.bytes.size(), op);
@@ -60,7 +30,7 @@ const char* JpegtranSwitch(int op) {
 }
 
 void BM_Jpegtran(benchmark::State& state) {
-    const Input& in = TheInput();
+    const vxbench::JpegInput& in = vxbench::BenchJpegInput();
     if (in.path.empty()) {
         state.SkipWithError("no input file");
         return;

@@ -33,6 +33,8 @@ struct TPoint {
 using TColor = int32_t;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
+// A frame or caption colour that takes its value from the picture (its dominant or contrast colour).
+constexpr TColor clAutoColor = 0xFEFDFA;
 constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clLime = 0x00FF00, clBlue = 0xFF0000;
 constexpr TColor RGB(int r, int g, int b) { return (r & 255) | ((g & 255) << 8) | ((b & 255) << 16); }
 constexpr int GetRValue(TColor c) { return c & 255; }

@@ -2,6 +2,9 @@
 #include <QMainWindow>
 
 #include "framework/ui/framework_units.h"
+#include "framework/ui/shared_dialogs.h"
+#include "imaging/image_item.h"
+#include "imaging/image_library.h"
 #include "imaging/area_cursors.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
@@ -15,6 +18,10 @@ int main(int argc, char** argv) {
     vx::InitTagDictionary();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitImageItems();
+    vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
+        return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
+    });
     int rc;
     {
         QMainWindow window;
@@ -24,6 +31,8 @@ int main(int argc, char** argv) {
         window.show();
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::SetSaveReadOnlyQuestion(nullptr);
+    vx::DoneImageItems();
     vx::DoneJpegImage();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

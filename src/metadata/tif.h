@@ -139,6 +139,9 @@ public:
     bool WriteMetadataToFile(const std::string& fileName);
     // Saves the picture through its class, then carries the document into the file it wrote.
     bool SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName);
+    // Writes a freshly encoded JPEG or TIFF (the stream) with this document's metadata into fileName in one
+    // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
+    void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();

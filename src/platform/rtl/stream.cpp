@@ -217,7 +217,10 @@ TAtomicFileStream::TAtomicFileStream(const std::string& target) : target_(target
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-        temp_ = target + suffix;
+        // Hidden, so that a save killed midway leaves nothing a file list would show.
+        const size_t slash = target.rfind('/');
+        const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+        temp_ = target.substr(0, leaf) + "." + target.substr(leaf) + suffix;
         fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }

@@ -252,3 +252,12 @@ void TImageItem::CreateThumbnailOwn(int thumbWidth, int thumbOptions) {
 }
 
 }  // namespace vx
+
+namespace vx {
+
+const TClassInfo& TImageItems::StaticClass() {
+    static const TClassInfo& info = TClassBuilder<TImageItems>("TImageItems", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+}  // namespace vx

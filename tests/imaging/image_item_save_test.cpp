@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "imaging/image_item.h"
 #include "imaging/image_item_fixture.h"
@@ -215,6 +216,31 @@ TEST_F(ImageItemSaveTest, FailingMetadataRewriteOfTheSourceKeepsItsBytes) {
     EXPECT_THROW(item->SaveToOwnFile(90, "", true, false, false), Exception);
     EXPECT_EQ(Bytes(photo), cut);
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"own.jpg"});
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemSaveTest, FolderThatCannotBeMadeIsReportedAndNothingWritten) {
+    std::ofstream(File("plain.txt")) << "x";
+    auto item = Loaded(File("plain.txt/sub/out.jpg"));
+    EXPECT_FALSE(item->SaveImageAs("", "", 90, false, false, false));
+    ASSERT_EQ(messages.Requests.size(), 1u);
+    EXPECT_EQ(
+        messages.Requests[0].Text,
+        "Failed to access or create the specified folder. The image can not be saved to the specified file name.");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"plain.txt", "source.jpg"}));
+}
+
+TEST_F(ImageItemSaveTest, FailedAttemptsLeaveNoTemporaryBehind) {
+    std::filesystem::create_directory(File("taken.jpg"));  // a folder where the file would go
+    auto item = Loaded(File("taken.jpg"));
+    EXPECT_THROW(item->SaveImageAs("", "", 90, false, false, false), Exception);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"source.jpg", "taken.jpg"}));
+    EXPECT_TRUE(std::filesystem::is_empty(File("taken.jpg")));
 }
 
 }  // namespace

@@ -121,11 +121,28 @@ bool SaveImageToFile(TImageItem* item, TDibGraphic& picture, const std::string& 
     // Rewriting the source itself: the file must come back with all it had, or stay as it is.
     const bool ownRewrite = !sourceName.empty() && SameFile(sourceName, targetName) && IsJpegOrTiffName(targetName);
     const std::string ext = ExtensionOf(targetName);
+    TDibGraphic* borrowed = nullptr;
     std::unique_ptr<TDibGraphic> graphic;
+    // Declared after the graphic so that the pixels go back before it is freed, also when a save raises.
+    struct GiveBack {
+        TDibGraphic*& from;
+        TDibGraphic& to;
+        ~GiveBack() {
+            if (from) from->SwapImage(to);
+        }
+    } giveBack{borrowed, picture};
     if (IsGraphicFormatRegistered(ext)) {
         graphic = CreateGraphicForExtension(ext);
         if (!graphic) throw EEnvisionError("File type not supported: " + ext);
-        graphic->Assign(picture);
+        // The JPEG encoder only reads its pixels: it borrows them instead of copying a whole photo.
+        if (dynamic_cast<TJpegGraphic*>(graphic.get())) {
+            graphic->SwapImage(picture);
+            graphic->SetTransparentColor(picture.TransparentColor());
+            graphic->SetTransparent(picture.Transparent());
+            borrowed = graphic.get();
+        } else {
+            graphic->Assign(picture);
+        }
         if (auto* png = dynamic_cast<TPngGraphic*>(graphic.get()))
             if (auto* from = dynamic_cast<TPngGraphic*>(&picture)) {
                 png->CompressionLevel = from->CompressionLevel;

@@ -3,7 +3,7 @@
 
 #include "framework/ui/framework_units.h"
 #include "imaging/area_cursors.h"
-#include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/ui/guard.h"

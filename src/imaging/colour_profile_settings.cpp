@@ -1,7 +1,7 @@
 #include "imaging/colour_profile_settings.h"
 
 #include "imaging/detail/field_props.h"
-#include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 #include "platform/rtl/file_names.h"
 
 namespace vx {

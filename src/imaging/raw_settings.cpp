@@ -1,7 +1,7 @@
 #include "imaging/raw_settings.h"
 
 #include "imaging/detail/field_props.h"
-#include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 
 namespace vx {
 

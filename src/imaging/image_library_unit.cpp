@@ -1,4 +1,4 @@
-#include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 
 #include <lcms2.h>
 

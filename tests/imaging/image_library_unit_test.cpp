@@ -1,6 +1,6 @@
 // Start and end of the image-library unit: the default user, the colour-profile names and folder, and the
 // sRGB profile it provides.
-#include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

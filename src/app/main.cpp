@@ -4,8 +4,8 @@
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/image_item.h"
-#include "imaging/image_library.h"
 #include "imaging/area_cursors.h"
+#include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/ui/guard.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     vx::InitTagDictionary();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
-    vx::InitImageItems();
+    vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::SetSaveReadOnlyQuestion(nullptr);
-    vx::DoneImageItems();
+    vx::DoneImageLibrary();
     vx::DoneJpegImage();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

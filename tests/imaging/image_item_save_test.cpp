@@ -7,7 +7,9 @@
 
 #include "imaging/image_item.h"
 #include "imaging/image_item_fixture.h"
+#include "framework/settings_store.h"
 #include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 #include "metadata/tif.h"
 #include "platform/graphics/graphic_registry.h"
 
@@ -268,7 +270,11 @@ TEST_F(ImageItemSaveTest, ColourSpaceAfterTheSaveAndOnlyRealProfilesEmbedded) {
     Shell("exiftool -q -overwrite_original -DateTimeOriginal='2005:03:07 10:00:00' '" + source + "'");
     WriteFileAtomic(File("adobe.icc"), TinyProfile());
     std::ofstream(File("fake.icc")) << "not a profile, just text long enough to pass a size test........";
-    SetColorProfileNames(File("adobe.icc"), File("srgb.icc"));
+    WriteRegistryValue("ICM", "AdobeFileName", Variant(File("adobe.icc")));
+    WriteRegistryValue("ICM", "sRGBFileName", Variant(File("srgb.icc")));
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    InitImageLibrary();
+    ASSERT_EQ(AdobeRgbProfileName(), File("adobe.icc"));
     struct Case {
         const char* profile;
         const char* colourSpace;
@@ -289,7 +295,8 @@ TEST_F(ImageItemSaveTest, ColourSpaceAfterTheSaveAndOnlyRealProfilesEmbedded) {
         EXPECT_EQ(saved.GetIccProfile() == TinyProfile(), c.embedded) << c.profile;
         EXPECT_EQ(saved.HasIccProfile(), c.embedded) << c.profile;
     }
-    SetColorProfileNames("", "");
+    DoneImageLibrary();
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

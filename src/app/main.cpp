@@ -2,6 +2,8 @@
 #include <QMainWindow>
 
 #include "framework/ui/framework_units.h"
+#include "framework/ui/shared_dialogs.h"
+#include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     vx::InitTagDictionary();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
+        return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
+    });
     vx::InitImageLibrary();
     int rc;
     {
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneImageLibrary();
+    vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneJpegImage();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

@@ -5,6 +5,8 @@
 #include "imaging/area_cursors.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
+#include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
     // The units start in the order of their layers and finish in reverse.
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
+    vx::InitMacroParamEditorFrames();
+    vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
     int rc;
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneJpegImage();
+    vx::DoneXmpSchemaCatalogue();
+    vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();
     return rc;

@@ -8,6 +8,8 @@
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
+#include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     // The units start in the order of their layers and finish in reverse.
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
+    vx::InitMacroParamEditorFrames();
+    vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
@@ -34,6 +38,8 @@ int main(int argc, char** argv) {
     vx::DoneImageLibrary();
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneJpegImage();
+    vx::DoneXmpSchemaCatalogue();
+    vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();
     return rc;

@@ -208,6 +208,8 @@ TEST_F(ModelEngineFixture, WithoutAModelOnlyNewRaisesItsEvents) {
 }
 
 struct RecentFiles : ModelEngineFixture {
+    // The application comes before the menu: a test run alone has made none yet.
+    QApplication& app = vx::testing::EnsureQApplication();
     QMenu host;
     void SetUp() override {
         ModelEngineFixture::SetUp();

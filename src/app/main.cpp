@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "framework/ui/framework_units.h"
 #include "imaging/area_cursors.h"
+#include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/ui/guard.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     vx::InitTagDictionary();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitImageLibrary();
     int rc;
     {
         vx::TLibraryPictureSteps steps;
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&] { window.FormShow(args); });
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::DoneImageLibrary();
     vx::DoneJpegImage();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

@@ -16,11 +16,9 @@
 #include "app_fixtures.h"
 #include "framework/settings_store.h"
 #include "platform/codecs/format_table.h"
-#include "testing/lsan_suppressions.h"
 #include "testing/qt_app.h"
 #include "testing/settings_sandbox.h"
 
-VX_LSAN_SUPPRESS_FONTCONFIG()
 
 namespace vx {
 namespace {

@@ -39,8 +39,12 @@
 #include "framework/ui/ui_services.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/file_names.h"
+#include "app/tool_panel_action_handler.h"
+#include "platform/persist/object.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/action_list.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/task_panel.h"
 
 namespace vx {
 
@@ -53,13 +57,14 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
-QWidget* Section(QVBoxLayout* panel, const char* title) {
-    auto* box = new QGroupBox(title);
+// A designed section of the task panel; its content widget takes the controls.
+QWidget* Section(TaskPanel* panel, const char* title) {
+    auto* box = new QWidget;
     box->setObjectName(QString("tpTasks_") + title);
-    panel->addWidget(box);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
+    panel->AddSection(title)->SetContent(box);
     return box;
 }
 
@@ -130,13 +135,13 @@ TForm1::TForm1(IPictureSteps& steps, QWidget* parent) : QMainWindow(parent) {
     ReadSettings();
     setWindowTitle(Q(controller_->WindowCaption()));
     UpdateStatus();
-    idle_ = new QTimer(this);
-    idle_->setInterval(150);
-    connect(idle_, &QTimer::timeout, this, GuardedSlot([this] { UpdateActions(); }));
-    idle_->start();
+    connect(dfOutputFolder, &QLineEdit::textChanged, this, [this] { UpdateStatus(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    alVendrix->OnUpdate = nullptr;
+    FreeObject(Binder);
+}
 
 void TForm1::BuildLayout() {
     resize(1024, 768);
@@ -148,21 +153,25 @@ void TForm1::BuildLayout() {
     pnlControl = Named(new QWidget, "pnlControl");
     auto* controlLayout = new QVBoxLayout(pnlControl);
     controlLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    pnlTasks = Named(scroll, "pnlTasks");
+    pnlTasks = Named(new QWidget, "pnlTasks");
+    auto* tasksLayout = new QVBoxLayout(pnlTasks);
+    tasksLayout->setContentsMargins(0, 0, 0, 0);
     controlLayout->addWidget(pnlTasks);
-    tpTasks = Named(new QWidget, "tpTasks");
-    scroll->setWidget(tpTasks);
-    auto* tasks = new QVBoxLayout(tpTasks);
+    tpTasks = Named(new TaskPanel, "tpTasks");
+    tasksLayout->addWidget(tpTasks);
+    TaskPanel* tasks = tpTasks;
 
     // Actions.
-    actLoad = Named(new QAction("Load Image", this), "actLoad");
-    actResize = Named(new QAction("Resize Image", this), "actResize");
-    actFrame = Named(new QAction("Frame Image", this), "actFrame");
-    actSave = Named(new QAction("Save Image", this), "actSave");
-    actUploadToFTP = Named(new QAction("&Upload to FTP", this), "actUploadToFTP");
+    alVendrix = Named(new TActionList(this), "alVendrix");
+    actLoad = alVendrix->Add("actLoad", "Load Image", "Actions");
+    actResize = alVendrix->Add("actResize", "Resize Image", "Actions");
+    actFrame = alVendrix->Add("actFrame", "Frame Image", "Actions");
+    actSave = alVendrix->Add("actSave", "Save Image", "Actions");
+    actUploadToFTP = alVendrix->Add("actUploadToFTP", "&Upload to FTP", "Actions");
+    alVendrix->OnUpdate = [this] { UpdateActions(); };
+    Binder = Construct<TAdvToolPanelActionHandler>(nullptr);
+    Binder->SetToolPanel(tpTasks);
+    Binder->SetActionList(alVendrix);
     actResize->setVisible(false);
     actSave->setVisible(false);
     actFrame->setVisible(false);
@@ -172,7 +181,8 @@ void TForm1::BuildLayout() {
     connect(actFrame, &QAction::triggered, this, GuardedSlot([this] { Run([this] { controller_->ActFrame(); }); }));
     connect(actSave, &QAction::triggered, this, GuardedSlot([this] { Run([this] { controller_->ActSave(); }); }));
 
-    Section(tasks, "Untitled")->hide();
+    Section(tasks, "Untitled");
+    tpTasks->Section(0)->hide();
     QWidget* loading = Section(tasks, "Loading");
     pbLoad = Named(new QPushButton("Load Image"), "pbLoad");
     Lay(loading)->addWidget(pbLoad);
@@ -260,7 +270,6 @@ void TForm1::BuildLayout() {
     mmExif->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmExif->setMinimumHeight(180);
     Lay(exif)->addWidget(mmExif);
-    tasks->addStretch(1);
 
     connect(pbLoad, &QPushButton::clicked, actLoad, &QAction::trigger);
     connect(Button4, &QPushButton::clicked, actResize, &QAction::trigger);
@@ -425,6 +434,7 @@ void TForm1::Run(F&& f) {
 }
 
 void TForm1::UpdateActions() {
+    if (Binder->Built()) Binder->UpdateToolPanel();
     const bool idle = !controller_->Busy();
     for (QAction* a : {actLoad, actResize, actFrame, actSave}) a->setEnabled(idle);
     for (QWidget* w : std::initializer_list<QWidget*>{pbLoad, Button4, pbFrame, Button3, pbApplyBatch})
@@ -443,7 +453,9 @@ void TForm1::UpdateStatus() {
 void TForm1::FormShow(const QStringList& arguments) {
     if (shown_) return;
     shown_ = true;
-    UpdateActions();
+    alVendrix->Update();
+    Binder->BuildToolPanel();
+    Binder->UpdateToolPanel();
     if (arguments.size() == 1) {
         const std::string path = S(arguments.front());
         std::error_code ec;

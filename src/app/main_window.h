@@ -26,6 +26,9 @@ class QFileDialog;
 namespace vx {
 
 class TdlgProgress;
+class TaskPanel;
+class TActionList;
+class TAdvToolPanelActionHandler;
 
 // Image1: draws a copy scaled to the control, made once per picture and size, never per paint.
 class TImageView : public QWidget {
@@ -55,7 +58,10 @@ public:
     void LoadImageFile(const std::string& path);
 
     // Controls (the names of the layout).
-    QWidget *pnlControl, *pnlTasks, *tpTasks, *pnlImage, *pnlBatch;
+    QWidget *pnlControl, *pnlTasks, *pnlImage, *pnlBatch;
+    TaskPanel* tpTasks;
+    TActionList* alVendrix;
+    TAdvToolPanelActionHandler* Binder;
     QSplitter *splitMain, *splitRight;
     QPushButton *pbLoad, *Button4, *pbCaption, *pbFrame, *Button3, *pbSelectFolder, *pbApplyBatch;
     QSpinBox *seSize, *seSaveSize;
@@ -99,7 +105,7 @@ private:
     void BuildLayout();
     void ReadSettings();
     void StoreControls();  // controls -> settings
-    void UpdateActions();
+    void UpdateActions();  // alVendrixUpdate
     void UpdateStatus();
     // Runs a command through the guard with the controls' values, then closes when a close waited for it.
     template <typename F>
@@ -109,7 +115,6 @@ private:
 
     std::unique_ptr<TVendrixController> controller_;
     std::unique_ptr<TdlgProgress> progress_;
-    QTimer* idle_;
     bool shown_ = false, closePending_ = false, settingsWritten_ = false;
     int busyCursor_ = 0;
 };

@@ -35,7 +35,8 @@ const vx::TDibGraphic& Photo() {
 
 void BM_QualitySearch(benchmark::State& state) {
     const int64_t budget = state.range(0) * 1024;
-    vx::SetParallelThreads(state.range(1) ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency()));
+    vx::SetParallelThreads(state.range(1) ? static_cast<int>(state.range(1))
+                                          : static_cast<int>(std::thread::hardware_concurrency()));
     int quality = 0;
     for (auto _ : state) {
         const vx::TSizeSearchResult r = vx::SearchJpegQuality(Photo(), budget, budget, {}, [](int) {});

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/tool_panel_action_handler.h"
 #include "framework/message_dialogs.h"
 #include "framework/public_unit.h"
 #include "framework/ui/dialog_ask_once.h"
@@ -38,9 +39,8 @@
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
 #include "platform/graphics/graphic_registry.h"
-#include "platform/rtl/file_names.h"
-#include "app/tool_panel_action_handler.h"
 #include "platform/persist/object.h"
+#include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/action_list.h"
 #include "platform/ui/guard.h"

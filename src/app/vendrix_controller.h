@@ -85,7 +85,7 @@ public:
         std::string Written;         // the file written; empty when skipped, unreadable or nothing fitted
         int Quality = 0;             // the quality written
         bool Loaded = false, Skipped = false;
-        std::string Reason;          // why it did not load
+        std::string Reason;  // why it did not load
     };
     std::function<void(const TFileOutcome&)> OnFileDone;
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -16,9 +20,9 @@
 #include "app_fixtures.h"
 #include "framework/settings_store.h"
 #include "platform/codecs/format_table.h"
+#include "platform/ui/task_panel.h"
 #include "testing/qt_app.h"
 #include "testing/settings_sandbox.h"
-
 
 namespace vx {
 namespace {
@@ -109,6 +113,47 @@ TEST_F(MainWindow, DropsTakeOnlyLocalPictures) {
     EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(w.lvBatchFiles->topLevelItemCount(), 2);
     EXPECT_EQ(w.lblBatchCaption->text().toStdString(), "Apply in Batch (2 files)");
+}
+
+TEST_F(MainWindow, TheTaskPanelHasItsSixSectionsThenTheActions) {
+    TForm1 w(steps);
+    w.show();
+    w.FormShow({});
+    ASSERT_EQ(w.tpTasks->SectionCount(), 7);
+    const char* captions[] = {"Untitled", "Loading", "Resizing", "Framing", "Saving", "EXIF Info", "Actions"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(w.tpTasks->Section(i)->Caption().toStdString(), captions[i]);
+    QStringList shown;
+    for (int i = 0; i < w.tpTasks->Section(6)->ItemCount(); ++i)
+        if (!w.tpTasks->Section(6)->Item(i)->Caption().isEmpty()) shown << w.tpTasks->Section(6)->Item(i)->Caption();
+    EXPECT_EQ(shown, (QStringList{"Load Image", "Upload to FTP"}));
+}
+
+TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings) {
+    std::vector<std::string> files;
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) files.push_back(Photo(n, 900, 600));
+    TForm1 w(steps);
+    w.show();
+    w.Controller().AddBatchFiles(files, true);
+    w.dfOutputFolder->setText(QString::fromStdString(sandbox.dir().file("out")));
+    w.cbFTPAfter->setChecked(false);
+    w.seSize->setValue(640);
+    // The close arrives while the first picture's quality search lets events run.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (w.lblInfo->text().startsWith('(')) {
+            poll.stop();
+            w.close();
+        }
+    });
+    poll.start(0);
+    w.pbApplyBatch->click();
+    for (int i = 0; i < 20 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(sandbox.dir().file("out/sized_a.JPG")));
+    EXPECT_FALSE(std::filesystem::exists(sandbox.dir().file("out/sized_b.JPG")));
+    TVendrixSettings back;
+    ReadVendrixSettings(back);
+    EXPECT_EQ(back.Width, 640);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
-#include <QMainWindow>
+#include <QTimer>
 
+#include "app/main_window.h"
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/image_item.h"
@@ -28,11 +29,12 @@ int main(int argc, char** argv) {
     vx::InitImageLibrary();
     int rc;
     {
-        QMainWindow window;
-        window.setObjectName("frmVendrix");
-        window.setWindowTitle("Vendrix");
-        window.resize(900, 640);
-        window.show();
+        vx::TLibraryPictureSteps steps;
+        vx::TForm1 window(steps);
+        window.showMaximized();
+        QStringList args = QApplication::arguments();
+        args.removeFirst();
+        QTimer::singleShot(0, &window, [&] { window.FormShow(args); });
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneImageLibrary();

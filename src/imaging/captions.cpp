@@ -5,6 +5,7 @@
 
 #include "framework/colors.h"
 #include "imaging/blend_graphic.h"
+#include "imaging/detail/fit_resize.h"
 #include "imaging/dominant_color.h"
 #include "imaging/geometry_transforms.h"
 #include "imaging/resize_transform.h"
@@ -297,7 +298,12 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
         Turn(b, turn, kMagenta);
         Turn(*cover, turn, clBlack);
     }
-    const int fw = b.Width() / 3, fh = b.Height() / 3;
+    // The processor's proportional resize to a third: the long side exactly, the other in proportion.
+    detail::TFitRequest third;
+    third.Width = b.Width() / 3;
+    third.Height = b.Height() / 3;
+    int fw = 0, fh = 0;
+    detail::FitSize(third, b.Width(), b.Height(), fw, fh);
     if (fw < 2 || fh < 2) return false;
     int x0 = r.Left, y0 = r.Top;
     if (turn != 0 && !IsQuarterTurn(turn)) {

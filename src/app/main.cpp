@@ -3,6 +3,7 @@
 
 #include "framework/ui/framework_units.h"
 #include "imaging/area_cursors.h"
+#include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "platform/ui/guard.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     vx::InitTagDictionary();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitImageLibrary();
     int rc;
     {
         QMainWindow window;
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
         window.show();
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::DoneImageLibrary();
     vx::DoneJpegImage();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

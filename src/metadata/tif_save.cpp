@@ -355,15 +355,7 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
         MetadataBeep();
         return false;
     }
-    if (IFDs.Count() > 0) {
-        TTifTag* sw = IFDs[0].FindTag(305);
-        if (!sw) {
-            sw = IFDs[0].Tags.Add();
-            sw->TagNumber = 305;
-        }
-        sw->DataFormat = tdfAsciiString;
-        sw->SetValue(MetadataSoftwareName());
-    }
+    StampSoftware();
     uint8_t head[2] = {0, 0};
     {
         TFileStream probe(fileName, FileMode::OpenRead);
@@ -390,6 +382,23 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
     }
     MetadataBeep();
     return false;
+}
+
+void TTif::StampSoftware() {
+    if (IFDs.Count() == 0) return;
+    TTifTag* sw = IFDs[0].FindTag(305);
+    if (!sw) {
+        sw = IFDs[0].Tags.Add();
+        sw->TagNumber = 305;
+    }
+    sw->DataFormat = tdfAsciiString;
+    sw->SetValue(MetadataSoftwareName());
+}
+
+void TTif::WriteMetadataToFreshJpeg(TStream& encoded, TStream& target) {
+    writeNotes_.clear();
+    StampSoftware();
+    WriteJpegWithMetadata(encoded, target, false);
 }
 
 bool TTif::SaveMetadata() {

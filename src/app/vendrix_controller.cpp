@@ -1,0 +1,348 @@
+// The main window's logic: load, resize, frame, save to size, the batch list and the batch run.
+#include "app/vendrix_controller.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/jpeg_size_search.h"
+#include "framework/public_unit.h"
+#include "framework/ui/dialog_ask_once.h"
+#include "metadata/tif.h"
+#include "platform/graphics/graphic_registry.h"
+#include "platform/persist/object.h"
+#include "platform/rtl/file_names.h"
+#include "platform/rtl/job_queue.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
+
+namespace vx {
+
+namespace {
+
+const char* const kLoadFirst = "Please load a picture first.";
+
+// Decoded pictures held ahead of the batch: three 24 MP photos.
+constexpr size_t kDecodeAheadBytes = 224u << 20;
+
+// Names go into rich-text progress lines.
+std::string EscapeHtml(const std::string& text) {
+    return HtmlEscape(text).toStdString();
+}
+
+}  // namespace
+
+// Counts a run, a search or an upload for as long as it lasts, on every exit.
+struct TVendrixController::TBusy {
+    explicit TBusy(TVendrixController& c) : c_(c) { ++c_.busy_; }
+    ~TBusy() { --c_.busy_; }
+    TVendrixController& c_;
+};
+
+TVendrixController::TVendrixController(IVendrixView& view, IPictureSteps& steps)
+    : view_(view), steps_(steps), picture_(std::make_unique<TDibGraphic>()), document_(Construct<TTif>()) {}
+
+TVendrixController::~TVendrixController() {
+    FreeObject(document_);
+}
+
+bool TVendrixController::HasPicture() const {
+    return picture_ && !picture_->Empty() && !placeholder_;
+}
+
+std::string TVendrixController::WindowCaption() const {
+    std::string caption = "Vendrix " + GetAppVersion();
+    if (!fileName_.empty())
+        caption += " - " + fileName_ + " " +
+                   Format("(%dx%d)", {picture_ ? picture_->Width() : 0, picture_ ? picture_->Height() : 0});
+    return caption;
+}
+
+void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
+    fileName_ = path;
+    picture_ = loaded.Picture ? std::move(loaded.Picture) : std::make_unique<TDibGraphic>();
+    placeholder_ = loaded.Placeholder;
+    uprighted_ = loaded.Uprighted;
+    backup_.reset();
+    document_->Clear();
+    document_->FileName = path;
+    document_->LoadFromFile(true, false);
+    resized_ = false;
+    framed_ = false;
+    view_.PictureChanged();
+}
+
+void TVendrixController::LoadImageFile(const std::string& path) {
+    Adopt(steps_.Load(path), path);
+}
+
+void TVendrixController::ActLoad() {
+    if (Busy()) return;
+    std::vector<std::string> files;
+    if (view_.ChoosePictures(false, files) && !files.empty()) LoadImageFile(files.front());
+}
+
+void TVendrixController::ResizeWorking() {
+    // Always from the picture as loaded: a second resize starts afresh and drops a frame.
+    if (!resized_) backup_ = std::move(picture_);
+    auto result = std::make_unique<TDibGraphic>();
+    steps_.Resize(*backup_, *result, Settings.Width, Settings.ResizeMethod);
+    if (Settings.Sharpen) steps_.Sharpen(*result, 30);
+    picture_ = std::move(result);
+    resized_ = true;
+    framed_ = false;
+}
+
+void TVendrixController::ActResize() {
+    if (Busy()) return;
+    if (!HasPicture()) {
+        view_.ShowInfo(kLoadFirst);
+        ActLoad();
+        return;
+    }
+    view_.SetBusyCursor(true);
+    struct Restore {
+        IVendrixView& v;
+        ~Restore() { v.SetBusyCursor(false); }
+    } restore{view_};
+    ResizeWorking();
+    view_.PictureChanged();
+}
+
+void TVendrixController::FrameWorking() {
+    const std::string sign = Trim(Settings.Sign).empty() ? std::string() : Settings.Sign;
+    steps_.Frame(*picture_, Settings.FrameChoice(), sign);
+    framed_ = true;
+}
+
+void TVendrixController::ActFrame() {
+    if (Busy()) return;
+    if (!HasPicture()) {
+        view_.ShowInfo(kLoadFirst);
+        ActLoad();
+        return;
+    }
+    if (framed_) {
+        view_.ShowInfo(
+            "The picture is already framed. You can click the resize button again to remove the existing frame.");
+        return;
+    }
+    if (!resized_) {
+        view_.ShowInfo("Please resize the picture first.");
+        return;
+    }
+    view_.SetBusyCursor(true);
+    struct Restore {
+        IVendrixView& v;
+        ~Restore() { v.SetBusyCursor(false); }
+    } restore{view_};
+    FrameWorking();
+    view_.PictureChanged();
+}
+
+void TVendrixController::ActSave() {
+    if (Busy()) return;
+    if (!HasPicture()) {
+        view_.ShowInfo(kLoadFirst);
+        ActLoad();
+        return;
+    }
+    if (!resized_ && !view_.Confirm("This picture is not resized yet. Are you sure you want to continue saving?"))
+        return;
+    std::string name =
+        ExtractFilePath(fileName_) + Trim(Settings.Prefix) + ChangeFileExt(ExtractFileName(fileName_), ".jpg");
+    // The dialog's own prompt sees only the typed name; the question is about the file that would go.
+    for (;;) {
+        if (!view_.ChooseSaveFile(name)) return;
+        const std::string target = TargetJpegFile(name);
+        std::error_code ec;
+        if (!std::filesystem::exists(target, ec)) break;
+        if (view_.Confirm(ExtractFileName(target) + " already exists. Do you want to replace it?")) break;
+        name = target;
+    }
+    const std::string saved = SaveToTargetSize(name);
+    if (saved.empty()) {
+        view_.ShowInfo("Image can not be saved to the specified size.");
+        return;
+    }
+    std::string suffix;
+    if (Settings.FTPAfter && UploadWithFtpDialog({saved})) suffix = "and uploaded";
+    view_.ShowInfo("Image is saved to " + saved + " " + suffix);
+}
+
+std::string TVendrixController::SaveToTargetSize(const std::string& path) {
+    if (!HasPicture()) return {};
+    TBusy busy(*this);
+    const std::string target = TargetJpegFile(path);
+    const int64_t limit = int64_t{Settings.SaveSize} * 1024;
+    int64_t budget = limit;
+    const bool carry = Settings.KeepMeta;
+    if (carry) budget -= 2 * MetadataBlockSize(*document_);
+    const bool anything =
+        document_->HasExif() || document_->HasIptc() || document_->HasXmp() || document_->HasIccProfile();
+    TCandidateBuilder build;
+    if (carry && anything)
+        build = [&](const std::vector<uint8_t>& encoded) {
+            return CarryMetadataIntoJpeg(*document_, encoded, uprighted_);
+        };
+    const TSizeSearchResult found = SearchJpegQuality(*picture_, budget, limit, build, [&](int q) {
+        std::string text = "(";  // built in steps: GCC 12 misreads "(" + to_string as an overlapping copy
+        text += std::to_string(q);
+        text += "%)";
+        view_.SetQualityText(text);
+        view_.ProcessEvents();
+    });
+    if (found.Quality == 0) return {};
+    WriteFileAtomic(target, found.File);
+    return target;
+}
+
+bool TVendrixController::UploadWithFtpDialog(const std::vector<std::string>& files) {
+    // Entries of files that fitted at no quality are empty; nothing to send is no dialog.
+    std::vector<std::string> paths;
+    for (const std::string& f : files)
+        if (!f.empty()) paths.push_back(f);
+    if (paths.empty()) return false;
+    TBusy busy(*this);
+    return view_.UploadFiles(paths);
+}
+
+std::vector<std::string> TVendrixController::ExifSummary() {
+    TTif& t = *document_;
+    std::vector<std::string> lines = {
+        " ---- Vendrix Essential Exif ----",
+        "",
+        Format("Camera Model: %s (%s)", {t.GetCameraMake(), t.GetCameraModel()}),
+        Format("Lens Focal Length: %s (%s)", {t.GetTagValueByName("FocalLength", tgAll), t.GetLensText()}),
+        Format("Shutter Speed: %s", {t.GetExposureTimeText()}),
+        Format("F-Number: %s", {t.GetTagValueByName("FNumber", tgAll)}),
+        Format("ISO: %s", {t.GetIsoText()}),
+        Format("Compensation: %s", {t.GetTagValueByName("ExposureBiasValue", tgAll)}),
+        "",
+        "",
+        " ---- Full Exif ----",
+        "",
+    };
+    t.GetMetadataText(lines, tgAll);
+    return lines;
+}
+
+// ---- the batch ----
+
+int TVendrixController::AddBatchFiles(const std::vector<std::string>& files, bool sort) {
+    if (Busy()) return 0;
+    int added = 0;
+    for (const std::string& f : files) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(f, ec) || !IsSupportedImageFile(f)) continue;
+        if (std::find(batch_.begin(), batch_.end(), f) != batch_.end()) continue;
+        batch_.push_back(f);
+        ++added;
+    }
+    if (sort)
+        RefreshBatchList();
+    else
+        view_.BatchListChanged();
+    return added;
+}
+
+void TVendrixController::RemoveBatchFile(int index) {
+    if (Busy() || index < 0 || index >= static_cast<int>(batch_.size())) return;
+    batch_.erase(batch_.begin() + index);
+    view_.BatchListChanged();
+}
+
+void TVendrixController::ClearBatch() {
+    if (Busy()) return;
+    batch_.clear();
+    RefreshBatchList();
+}
+
+void TVendrixController::RefreshBatchList() {
+    std::stable_sort(batch_.begin(), batch_.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+    view_.BatchListChanged();
+}
+
+std::string TVendrixController::BatchCaption() const {
+    return Format("Apply in Batch (%d files)", {static_cast<int>(batch_.size())});
+}
+
+bool TVendrixController::Cancelled() {
+    return view_.ProgressCancelled() || closeRequested_;
+}
+
+bool TVendrixController::RequestClose() {
+    closeRequested_ = true;
+    return !Busy();
+}
+
+void TVendrixController::ApplyBatch() {
+    if (Busy()) return;
+    if (batch_.empty()) {
+        view_.ShowInfo("No files selected to process in batch. Please add one or more files to the batch selection.");
+        std::vector<std::string> files;
+        if (view_.ChoosePictures(true, files)) AddBatchFiles(files, false);
+        return;
+    }
+    const std::string folder = Settings.OutputFolder;
+    std::error_code ec;
+    if (Trim(folder).empty() ||
+        (!std::filesystem::create_directories(folder, ec) && !std::filesystem::is_directory(folder, ec))) {
+        view_.ShowInfo(Format("Can not create the output folder %s", {folder}));
+        return;
+    }
+    TBusy busy(*this);
+    const std::vector<std::string> files = batch_;  // the list cannot change during the run, but be sure
+    const int count = static_cast<int>(files.size());
+    std::vector<std::string> results;
+    view_.ProgressStart(count);
+    struct EndProgress {
+        IVendrixView& v;
+        ~EndProgress() { v.ProgressEnd(); }
+    } endProgress{view_};
+
+    std::unique_ptr<TOrderedJobQueue<TLoadedPicture>> ahead;
+    if (DecodeAhead && count > 1)
+        ahead = std::make_unique<TOrderedJobQueue<TLoadedPicture>>(
+            count, [&](int i) { return steps_.Load(files[static_cast<size_t>(i)]); },
+            [](const TLoadedPicture& p) { return p.Bytes(); }, kDecodeAheadBytes, 2);
+
+    for (int i = 0; i < count; ++i) {
+        const std::string& path = files[static_cast<size_t>(i)];
+        const std::string name = ExtractFileName(path);
+        view_.ProgressPos(i + 1);
+        view_.ProgressText("Loading file " + EscapeHtml(name));
+        Adopt(ahead ? ahead->Take(i) : steps_.Load(path), path);
+        if (Cancelled()) return;
+        // A file that did not load is no photo: no steps, an empty result entry.
+        if (!HasPicture()) {
+            results.emplace_back();
+            continue;
+        }
+        view_.ProgressText("Resizing file " + EscapeHtml(name));
+        ResizeWorking();
+        view_.PictureChanged();
+        if (Cancelled()) return;
+        view_.ProgressText("Framing file " + EscapeHtml(name));
+        FrameWorking();
+        view_.PictureChanged();
+        if (Cancelled()) return;
+        const std::string target =
+            IncludeTrailingPathDelimiter(folder) + Trim(Settings.Prefix) + ChangeFileExt(name, ".jpg");
+        if (!TargetJpegExists(target)) {
+            view_.ProgressText("Saving file " + EscapeHtml(name) + " to <br>" + EscapeHtml(target));
+            results.push_back(SaveToTargetSize(target));
+        } else {
+            view_.InformOnce("OverwriteBatchFile", "Skipped file " + name + " to file " + target +
+                                                       " because the target file already exists.");
+        }
+        if (Cancelled()) return;
+    }
+    ahead.reset();
+    view_.ProgressEnd();
+    std::string word;
+    if (Settings.FTPAfter && UploadWithFtpDialog(results)) word = "and uploading";
+    view_.ShowOkCancel("Finished processing " + word + " the batch.");
+}
+
+}  // namespace vx

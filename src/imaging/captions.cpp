@@ -6,7 +6,7 @@
 #include "framework/colors.h"
 #include "imaging/blend_graphic.h"
 #include "imaging/detail/fit_resize.h"
-#include "imaging/dominant_color.h"
+#include "imaging/histogram.h"
 #include "imaging/geometry_transforms.h"
 #include "imaging/resize_transform.h"
 #include "platform/rtl/numeric.h"
@@ -189,7 +189,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     TCanvas& canvas = picture.Canvas();
     const int W = ClipWidth(canvas), H = ClipHeight(canvas);
     TFont font = font_->ToFont();
-    if (font_->Color() == clAutoColor) font.Color = GetContrastColor(PictureDominantColor(picture))[3];
+    if (font_->Color() == clAutoColor) font.Color = GetContrastColor(DominantColorOf(picture))[3];
     int size = ScaleFontToImage(canvas, font.Size);
     if (size < 3) size = 3;
     if (size > kMaxCaptionFontPoints) throw EEnvisionError("The caption's font is too large to be drawn.");

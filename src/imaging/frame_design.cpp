@@ -1,6 +1,7 @@
 #include "imaging/frame_design.h"
 
 #include "framework/translation.h"
+#include "imaging/settings_enums.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/sysutils.h"
 
@@ -22,10 +23,6 @@ const TEnumType& FrameTextureStyleType() {
 }
 const TEnumType& FrameUnitType() {
     static const TEnumType t{"TFrameUnit", {"fuPixels", "fuPercent"}};
-    return t;
-}
-const TEnumType& WindDirectionType() {
-    static const TEnumType t{"TWindDirection", {"wdCenter", "wdN", "wdE", "wdS", "wdW", "wdNE", "wdSE", "wdSW", "wdNW"}};
     return t;
 }
 const TEnumType& ShadowPositionType() {

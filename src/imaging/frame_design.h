@@ -31,7 +31,6 @@ const TEnumType& FrameStyleType();
 const TEnumType& FillStyleType();
 const TEnumType& FrameTextureStyleType();
 const TEnumType& FrameUnitType();
-const TEnumType& WindDirectionType();
 const TEnumType& ShadowPositionType();
 const TEnumType& GradientDirectionType();
 const TEnumType& FramingStyleType();

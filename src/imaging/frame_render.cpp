@@ -6,7 +6,7 @@
 #include "imaging/blend_modes.h"
 #include "imaging/colour_transforms.h"
 #include "imaging/detail/fit_resize.h"
-#include "imaging/dominant_color.h"
+#include "imaging/histogram.h"
 #include "imaging/feathering.h"
 #include "imaging/resize_transform.h"
 #include "platform/codecs/gif_graphic.h"
@@ -395,7 +395,7 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
     const int n = framers.Count();
     for (int i = 0; i < n; ++i)
         if (framers.GetItem(i)->UsesAutoColor()) {
-            autoColor = PictureDominantColor(target);
+            autoColor = DominantColorOf(target);
             break;
         }
     for (int i = 0; i < n; ++i) {

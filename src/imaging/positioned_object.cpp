@@ -5,17 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "imaging/settings_enums.h"
 #include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/numeric.h"
 
 namespace vx {
-
-const TEnumType& OffSetLocationType() {
-    static const TEnumType type{"TOffSetLocation",
-                                {"olUpperLeft", "olLowerLeft", "olUpperRight", "olLowerRight", "olCentered",
-                                 "olUpperCentered", "olLowerCentered"}};
-    return type;
-}
 
 int PrimaryScreenHeight() {
     if (qGuiApp) {

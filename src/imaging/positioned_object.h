@@ -7,8 +7,6 @@
 
 namespace vx {
 
-const TEnumType& OffSetLocationType();
-
 // The primary screen's height, 768 without a screen.
 int PrimaryScreenHeight();
 

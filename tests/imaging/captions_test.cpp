@@ -10,7 +10,7 @@
 #include "../framework/om_fixture.h"
 #include "framework/colors.h"
 #include "imaging/blend_graphic.h"
-#include "imaging/dominant_color.h"
+#include "imaging/histogram.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
 
@@ -110,7 +110,7 @@ TEST(CaptionDraw, AutoColourIsTheSecondCompanionOfTheDominantColour) {
     c->CaptionsFont()->SetSize(40);
     c->CaptionsFont()->SetColor(clAutoColor);
     c->SetCaptionsPosition(olCentered);
-    const TColor want = GetContrastColor(PictureDominantColor(pic))[3];
+    const TColor want = GetContrastColor(DominantColorOf(pic))[3];
     ASSERT_NE(want, RGB(40, 80, 160));
     c->Draw(&pic);
     // The letters' inner pixels: the commonest colour that is not the background.

@@ -6,7 +6,7 @@
 #include "../framework/om_fixture.h"
 #include "framework/colors.h"
 #include "imaging/builtin_frames.h"
-#include "imaging/dominant_color.h"
+#include "imaging/histogram.h"
 #include "imaging/frame_render.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
@@ -196,7 +196,7 @@ TEST(BuiltInFrames, SizesAndColoursOnAPhotoSizedPicture) {
     one->SetFramingStyle(frAdditive);
     ApplyFrameDesign(*one.get(), src, out);
     ASSERT_EQ(out.Width(), 813);
-    const TColor dominant = PictureDominantColor(src);
+    const TColor dominant = DominantColorOf(src);
     for (int y = 0; y < 533; ++y)
         for (int x = 0; x < 800; ++x) ASSERT_EQ(out.PixelColor(x + 1, y + 1), src.PixelColor(x, y)) << x << "," << y;
     for (int x = 0; x < 802; ++x) ASSERT_EQ(PackedToColor(out.PixelColor(x, 0)), dominant) << x;
@@ -210,7 +210,7 @@ TEST(BuiltInFrames, DesignTwoTakesOneAutomaticColourFromTheUnframedPicture) {
     two->SetFramingStyle(frAdditive);
     TBitmap out;
     ApplyFrameDesign(*two.get(), src, out);
-    const TColor dominant = PictureDominantColor(src);
+    const TColor dominant = DominantColorOf(src);
     // The white border's layer would give another dominant colour; the outer border keeps the first.
     int seen = 0;
     for (int x = 0; x < out.Width(); ++x) seen += PackedToColor(out.PixelColor(x, out.Height() / 2)) == dominant;

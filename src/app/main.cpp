@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
-    vx::InitImageLibrary();
     int rc;
     {
         vx::TLibraryPictureSteps steps;
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&] { window.FormShow(args); });
         rc = app.exec();
     }  // the window and its working objects go before the units end
-    vx::DoneImageLibrary();
     vx::SetSaveReadOnlyQuestion(nullptr);
+    vx::DoneImageLibrary();
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
     vx::DoneMacroParamEditorFrames();

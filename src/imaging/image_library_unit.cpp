@@ -10,6 +10,7 @@
 #include "framework/settings_store.h"
 #include "imaging/catalog_user.h"
 #include "imaging/effect_objects.h"
+#include "imaging/image_library.h"
 #include "platform/rtl/file_names.h"
 
 namespace vx {
@@ -94,6 +95,7 @@ void InitImageLibrary() {
     SetColorProfileNames(s.adobeRgb, s.srgb);
     InitImageItems();  // registers the library's picture formats and rebuilds the extension list
     BuildEffectTable();
+    InitImageItems();
 }
 
 void DoneImageLibrary() {
@@ -108,6 +110,7 @@ void DoneImageLibrary() {
     s.srgb.clear();
     s.lastEmbedded.clear();
     ClearEffectTable();
+    DoneImageItems();
 }
 
 bool ImageLibraryInitialized() {

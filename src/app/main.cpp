@@ -6,6 +6,7 @@
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
+#include "imaging/effect_processor.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
+    vx::InitEffectProcessor();
     vx::InitImageLibrary();
     int rc;
     {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneImageLibrary();
+    vx::DoneEffectProcessor();
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();

@@ -6,6 +6,7 @@
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
+#include "imaging/effect_processor.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitEffectProcessor();
     vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     }  // the window and its working objects go before the units end
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneImageLibrary();
+    vx::DoneEffectProcessor();
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
     vx::DoneMacroParamEditorFrames();

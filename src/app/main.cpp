@@ -11,6 +11,7 @@
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_packet.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
     vx::InitMacroParamEditorFrames();
+    vx::InitXmpMapping();
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     vx::DoneEffectProcessor();
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
+    vx::DoneXmpMapping();
     vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

@@ -169,6 +169,17 @@ TEST(FrameDesign, DescribesItsLayers) {
     EXPECT_EQ(layer->DescribeFrameLayer().substr(0, 12), "(a) rnd sqr ");
 }
 
+TEST(FrameDesign, EffectFillAndEffectObjectsDesign) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    EXPECT_EQ(layer->Effect()->Effect(), efGray);
+    EXPECT_EQ(layer->Effect()->EffectValue, 3.0);
+    Owned<TEffectObject> effect(Construct<TEffectObject>());
+    ASSERT_NE(effect->EffectFrameDesign, nullptr);
+    EXPECT_EQ(effect->EffectFrameDesign->GUID(), kEffectFrameDesignGuid);
+    EXPECT_EQ(effect->EffectFrameDesign->Framers()->Count(), 0);
+}
+
 TEST(FrameDesign, AutoColourIsAskedOfTheUnusedAccentToo) {
     auto d = NewDesign();
     TFramer* layer = AddFrameLayer(*d.get());

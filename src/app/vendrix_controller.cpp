@@ -2,6 +2,7 @@
 #include "app/vendrix_controller.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/jpeg_size_search.h"
@@ -12,6 +13,7 @@
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/job_queue.h"
+#include "platform/rtl/parallel_for.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
 
@@ -21,8 +23,15 @@ namespace {
 
 const char* const kLoadFirst = "Please load a picture first.";
 
-// Decoded pictures held ahead of the batch: three 24 MP photos.
+// Decoded pictures held or being made ahead of the batch: three 24 MP photos. Decoding a camera JPEG takes longer than
+// everything else done with it, so several decoders keep the batch fed.
 constexpr size_t kDecodeAheadBytes = 224u << 20;
+
+int DecodeWorkers() {
+    const int env = std::getenv("VX_DECODE_WORKERS") ? std::atoi(std::getenv("VX_DECODE_WORKERS")) : 0;
+    if (env > 0) return env;
+    return std::clamp(ParallelThreads() / 3, 1, 4);
+}
 
 // Names go into rich-text progress lines.
 std::string EscapeHtml(const std::string& text) {
@@ -306,7 +315,7 @@ void TVendrixController::ApplyBatch() {
     if (DecodeAhead && count > 1)
         ahead = std::make_unique<TOrderedJobQueue<TLoadedPicture>>(
             count, [&](int i) { return steps_.Load(files[static_cast<size_t>(i)]); },
-            [](const TLoadedPicture& p) { return p.Bytes(); }, kDecodeAheadBytes, 2);
+            [](const TLoadedPicture& p) { return p.Bytes(); }, kDecodeAheadBytes, DecodeWorkers());
 
     for (int i = 0; i < count; ++i) {
         const std::string& path = files[static_cast<size_t>(i)];

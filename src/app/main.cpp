@@ -3,10 +3,14 @@
 
 #include "app/main_window.h"
 #include "framework/ui/framework_units.h"
+#include "framework/ui/shared_dialogs.h"
+#include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
+#include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
 int main(int argc, char** argv) {
@@ -15,8 +19,13 @@ int main(int argc, char** argv) {
     // The units start in the order of their layers and finish in reverse.
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
+    vx::InitMacroParamEditorFrames();
+    vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
+        return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
+    });
     vx::InitImageLibrary();
     int rc;
     {
@@ -29,7 +38,10 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneImageLibrary();
+    vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneJpegImage();
+    vx::DoneXmpSchemaCatalogue();
+    vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();
     return rc;

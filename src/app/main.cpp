@@ -1,7 +1,9 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
 #include <QTimer>
 
+#include "app/macro_param_editor_handler.h"
 #include "app/main_window.h"
+#include "app/open_picture_dialog.h"
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/area_cursors.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
+    vx::InitMacroParamEditorHandler();
+    vx::InitPreviewSize();
     int rc;
     {
         vx::TLibraryPictureSteps steps;
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&] { window.FormShow(args); });
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::DoneMacroParamEditorHandler();
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneImageLibrary();
     vx::DoneEffectProcessor();

@@ -360,6 +360,7 @@ void TFtpUploadController::Close() {
 
 void TFtpUploadController::RequestAbort() {
     abortRequested_ = true;
+    client_.Abort();  // also a call that transfers nothing (a stalled login) ends
 }
 
 // ---- remote folders ----
@@ -490,6 +491,7 @@ void TFtpUploadController::UploadFiles() {
     } previous;
     bool onlyChanges = Form.OnlyChanges;
     abortRequested_ = false;
+    client_.ClearAbort();
     totalSize_ = GetTotalFileSize(Manifest->FTPItems);
     skippedSize_ = 0;
     const std::string root =

@@ -191,6 +191,7 @@ std::string TVendrixController::SaveToTargetSize(const std::string& path) {
         view_.SetQualityText(text);
         view_.ProcessEvents();
     });
+    lastQuality_ = found.Quality;
     if (found.Quality == 0) return {};
     WriteFileAtomic(target, found.File);
     return target;
@@ -312,13 +313,19 @@ void TVendrixController::ApplyBatch() {
         const std::string name = ExtractFileName(path);
         view_.ProgressPos(i + 1);
         view_.ProgressText("Loading file " + EscapeHtml(name));
-        Adopt(ahead ? ahead->Take(i) : steps_.Load(path), path);
+        TLoadedPicture loaded = ahead ? ahead->Take(i) : steps_.Load(path);
+        TFileOutcome outcome;
+        outcome.Source = path;
+        outcome.Reason = loaded.Reason;
+        Adopt(std::move(loaded), path);
         if (Cancelled()) return;
         // A file that did not load is no photo: no steps, an empty result entry.
         if (!HasPicture()) {
             results.emplace_back();
+            if (OnFileDone) OnFileDone(outcome);
             continue;
         }
+        outcome.Loaded = true;
         view_.ProgressText("Resizing file " + EscapeHtml(name));
         ResizeWorking();
         view_.PictureChanged();
@@ -329,13 +336,18 @@ void TVendrixController::ApplyBatch() {
         if (Cancelled()) return;
         const std::string target =
             IncludeTrailingPathDelimiter(folder) + Trim(Settings.Prefix) + ChangeFileExt(name, ".jpg");
+        outcome.Target = target;
         if (!TargetJpegExists(target)) {
             view_.ProgressText("Saving file " + EscapeHtml(name) + " to <br>" + EscapeHtml(target));
-            results.push_back(SaveToTargetSize(target));
+            outcome.Written = SaveToTargetSize(target);
+            outcome.Quality = outcome.Written.empty() ? 0 : lastQuality_;
+            results.push_back(outcome.Written);
         } else {
+            outcome.Skipped = true;
             view_.InformOnce("OverwriteBatchFile", "Skipped file " + name + " to file " + target +
                                                        " because the target file already exists.");
         }
+        if (OnFileDone) OnFileDone(outcome);
         if (Cancelled()) return;
     }
     ahead.reset();

@@ -2,6 +2,7 @@
 // The logic of the main window without widgets: the working picture and its state, the single-picture
 // actions, the batch list, the batch run and the target-size save. The window is a thin shell over it;
 // tests drive it through a scripted view.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,15 @@ public:
     void ApplyBatch();
     // Decode the next files on worker threads while the current one is processed.
     bool DecodeAhead = true;
+    // What became of each file of a run, for callers that report per file (bench/vx-batch).
+    struct TFileOutcome {
+        std::string Source, Target;  // Target: the name that was tested, empty when the file did not load
+        std::string Written;         // the file written; empty when skipped, unreadable or nothing fitted
+        int Quality = 0;             // the quality written
+        bool Loaded = false, Skipped = false;
+        std::string Reason;  // why it did not load
+    };
+    std::function<void(const TFileOutcome&)> OnFileDone;
 
     // A batch run, a quality search or an upload is in progress: the commands that would start another
     // or replace the working picture do nothing.
@@ -102,7 +112,8 @@ private:
     bool resized_ = false, framed_ = false;
     std::vector<std::string> batch_;
     int busy_ = 0;
-    bool running_ = false, closeRequested_ = false;
+    bool closeRequested_ = false;
+    int lastQuality_ = 0;
 };
 
 }  // namespace vx

@@ -91,6 +91,8 @@ void InitImageLibrary() {
     s.srgb = ReadRegistryString("ICM", "sRGBFileName", defaultSrgb);
     s.lastEmbedded = s.profileFolder + "Lumoria Last Embedded Profile.icm";
     if (s.srgb == defaultSrgb) ProvideSrgbProfile(s.srgb);
+    SetColorProfileNames(s.adobeRgb, s.srgb);
+    InitImageItems();  // registers the library's picture formats and rebuilds the extension list
     BuildEffectTable();
 }
 
@@ -98,6 +100,8 @@ void DoneImageLibrary() {
     std::lock_guard guard(UnitInitLock());
     TLibraryState& s = State();
     if (s.initCount == 0 || --s.initCount > 0) return;
+    DoneImageItems();
+    SetColorProfileNames("", "");
     FreeAndNil(s.defaultUser);
     s.profileFolder.clear();
     s.adobeRgb.clear();
@@ -117,14 +121,6 @@ TzqUser* DefaultUser() {
 std::string ColorProfileFolder() {
     std::lock_guard guard(UnitInitLock());
     return State().profileFolder;
-}
-std::string AdobeRgbProfileName() {
-    std::lock_guard guard(UnitInitLock());
-    return State().adobeRgb;
-}
-std::string SrgbProfileName() {
-    std::lock_guard guard(UnitInitLock());
-    return State().srgb;
 }
 std::string LastEmbeddedProfileName() {
     std::lock_guard guard(UnitInitLock());

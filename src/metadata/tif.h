@@ -142,6 +142,9 @@ public:
     // What WriteMetadataToFile writes into a JPEG fresh from the encoder, from memory to memory: the
     // main window measures each candidate of the target-size save whole before writing one.
     void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target);
+    // Writes a freshly encoded JPEG or TIFF (the stream) with this document's metadata into fileName in one
+    // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
+    void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();

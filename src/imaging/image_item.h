@@ -168,6 +168,18 @@ public:
     // valueFilter, when given, is applied to every inserted value.
     std::string BuildCaptionText(const std::string& templateText, const TOptions* context, int digits, int offset,
                                  const std::function<std::string(const std::string&)>& valueFilter = {});
+    // Turns the picture as the EXIF Orientation says (forward: as loading does; else undoing it). With
+    // writeBack the file is rewritten turned, with Orientation 1; quality -1 means the owner's default.
+    void AutoRotateByExif(bool writeBack, int quality, bool noLoad, bool forward);
+    // Sets the Orientation after a turn of angle degrees (relative to the current value, or absolute), and
+    // with rotateThumbnail turns the embedded thumbnail to match.
+    void UpdateExifOrientation(bool relative, bool rotateThumbnail, double angle);
+    // The file's own thumbnail (its ".THM", a NEF's preview, or the embedded EXIF thumbnail) into target.
+    bool ReadEmbeddedThumbnail(TDibGraphic& target);
+    // Rebuilds the embedded thumbnail: from the picture fitted into 160 x 160, or from the current one.
+    void UpdateExifThumbnail(bool fromPicture);
+    // Writes a thumbnail into the ".THM" companion or into the file's EXIF.
+    void WriteEmbeddedThumbnail(const TDibGraphic& picture);
     // Sets the EXIF ColorSpace tag after a save (65535 for the Adobe RGB profile, else 1) and embeds the
     // profile file when it is one, then rewrites the file's metadata.
     void WriteExifColorSpace(const std::string& colorSpaceName);
@@ -206,6 +218,15 @@ public:
     TImageItems(std::string name, int flags, TPersistent* owner)
         : TXOMClassOf<TImageItem>(TImageItem::StaticClass(), std::move(name), flags, owner) {}
 };
+
+// An object-model object freed through its lifecycle when the pointer goes.
+struct TFreeObject {
+    void operator()(TObject* object) const { FreeObject(object); }
+};
+template <class T>
+std::unique_ptr<T, TFreeObject> OwnedObject() {
+    return std::unique_ptr<T, TFreeObject>(Construct<T>());
+}
 
 // ---- unit operations on pictures and files
 

@@ -1,6 +1,7 @@
 #include "imaging/iptc_tags.h"
 
-#include "metadata/detail/owned.h"
+#include "imaging/image_item.h"
+
 #include "metadata/tag_dictionary.h"
 #include "metadata/tif.h"
 #include "platform/persist/class_builder.h"
@@ -62,7 +63,7 @@ TIPTCTag* FindIptcTagByNumber(const TIPTCTags& tags, int number) {
 }
 
 bool ReadIptcTags(TIPTCTags& tags, const std::string& fileName, bool keepList) {
-    auto documentOwned = detail::MakeOwned<TTif>();
+    auto documentOwned = OwnedObject<TTif>();
     TTif& document = *documentOwned;
     document.FileName = fileName;
     // IPTC inside a TIFF structure is skipped by a quick read.

@@ -4,6 +4,7 @@
 #include "imaging/iptc_tags.h"
 #include "imaging/options.h"
 #include "metadata/macro_parser.h"
+#include "metadata/tag_dictionary.h"
 
 namespace vx {
 namespace {
@@ -123,6 +124,27 @@ TEST_F(ImageItemCaptionTest, PersonalMacrosComeFromTheOptions) {
     EXPECT_EQ(ExpandMacroText(options.get(), "%PersonalName of %PersonalCompany %yyyy\r\n\r\n"),
               "Ann of 50%d Ltd %yyyy");
     EXPECT_EQ(item->BuildCaptionText("%PersonalName", options.get(), 0, 1), "Ann");
+}
+
+}  // namespace
+}  // namespace vx
+
+#include "imaging/effect_objects.h"
+#include "imaging/image_detail.h"
+
+namespace vx {
+namespace {
+
+TEST(EffectProperties, MetaPropertiesCarryTheStandardIptcFieldsUnderFixedIdentities) {
+    std::unique_ptr<TEffectObject, TFreeObject> effect(Construct<TEffectObject>());
+    ASSERT_NE(effect->Properties, nullptr);
+    EXPECT_EQ(effect->Properties->GUID(), kPropertiesGuid);
+    EXPECT_EQ(effect->Properties->IPTCTags->GUID(), kPropertiesIptcGuid);
+    EXPECT_EQ(effect->Properties->IPTCTags->Count(), static_cast<int>(IptcTagTable.size()));
+    EXPECT_EQ(effect->Properties->ImageItem->FileName(), "");
+    // Adding the standard fields again adds none twice.
+    AddStandardIptcTags(*effect->Properties->IPTCTags);
+    EXPECT_EQ(effect->Properties->IPTCTags->Count(), static_cast<int>(IptcTagTable.size()));
 }
 
 }  // namespace

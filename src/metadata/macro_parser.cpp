@@ -29,22 +29,23 @@ std::string AsciiLower(std::string text) {
     return text;
 }
 
-bool IsNameChar(char c, bool colon) {
+// Names are ASCII letters and digits ("#system:" names letters only), with ":" for "%xmp:".
+bool IsNameChar(char c, bool colon, bool digits = true) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return u < 128 && (std::isalnum(u) || (colon && c == ':'));
+    return u < 128 && (std::isalpha(u) || (digits && std::isdigit(u)) || (colon && c == ':'));
 }
 
 // Every occurrence of what (ASCII, ignoring case) replaced; with wholeName only where no name character
 // follows.
 std::string ReplaceIgnoringCase(const std::string& text, const std::string& what, const std::string& with,
-                                bool wholeName, bool colon) {
+                                bool wholeName, bool colon, bool digits = true) {
     if (what.empty()) return text;
     const std::string lower = AsciiLower(text), key = AsciiLower(what);
     std::string out;
     size_t from = 0;
     for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at)) {
         const size_t end = at + key.size();
-        if (wholeName && end < text.size() && IsNameChar(text[end], colon)) {
+        if (wholeName && end < text.size() && IsNameChar(text[end], colon, digits)) {
             at = end;
             continue;
         }
@@ -250,8 +251,9 @@ void TMacroParser::ExpandFamily(TStringList& lines, const std::string& prefix, b
         const std::string name = text.substr(start, end - start);
         std::string value = lookUp(name);
         if (value.empty()) value = _("unknown");
-        text = ReplaceIgnoringCase(text, prefix + name, Mark(value), true, colonInName);
-        from = at;
+        const std::string replaced = ReplaceIgnoringCase(text, prefix + name, Mark(value), true, colonInName);
+        from = replaced == text ? end : at;  // every pass replaces at least the occurrence it found
+        text = replaced;
     }
     lines.SetText(text);
 }
@@ -289,17 +291,17 @@ void TMacroParser::ExpandSystemMacros(TStringList& lines) {
         if (at == std::string::npos) break;
         const size_t start = at + prefix.size();
         size_t end = start;
-        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])) &&
-               static_cast<unsigned char>(text[end]) < 128)
-            ++end;
+        while (end < text.size() && IsNameChar(text[end], false, false)) ++end;
         const std::string name = text.substr(start, end - start);
         const int row = name.empty() ? -1 : dateNames.IndexOf("%" + AsciiLower(name));
         if (row < 0) {  // not a date macro: stays as written
             from = end > start ? end : start;
             continue;
         }
-        text = ReplaceIgnoringCase(text, prefix + name, Mark(dateValues[row]), true, false);
-        from = at;
+        const std::string replaced =
+            ReplaceIgnoringCase(text, prefix + name, Mark(dateValues[row]), true, false, false);
+        from = replaced == text ? end : at;
+        text = replaced;
     }
     lines.SetText(text);
 }

@@ -148,6 +148,8 @@ TEST(MacroLanguage, SystemMacros) {
     EXPECT_EQ(Expand(item, "#system:yyyy"), std::to_string(year));
     EXPECT_EQ(Expand(item, "#system:dddd #system:foo"), "#system:dddd #system:foo");
     EXPECT_EQ(Expand(item, "#SYSTEM:YYYY-#system:d"), std::to_string(year) + "-" + std::to_string(day));
+    // A digit ends a "#system:" name; this once looped forever.
+    EXPECT_EQ(Expand(item, "#system:yyyy9"), std::to_string(year) + "9");
 }
 
 // ---- values are put in, never read as template text again

@@ -123,6 +123,17 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
         first.push_back(flat.size());
     }
     const uint64_t total = uint64_t(sw) * uint64_t(sh);
+    // (a + total / 2) div total by a reciprocal and one correction step: a 64-bit division per channel
+    // costs more than all the filtering. The quotient is at most 255, so the estimate is off by at most one.
+    const uint64_t half = total / 2;
+    const double reciprocal = 1.0 / static_cast<double>(total);
+    auto divide = [total, half, reciprocal](uint64_t a) {
+        const uint64_t n = a + half;
+        uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * reciprocal);
+        if (q * total > n) --q;
+        else if ((q + 1) * total <= n) ++q;
+        return static_cast<uint8_t>(q);
+    };
     const int cols = dx1 - dx0;
     const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
                         s.Bottom <= src.Height();
@@ -159,8 +170,7 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
                 uint8_t* row = dest.ScanLine(y);
                 for (int x = dx0; x < dx1; ++x) {
                     const uint64_t* a = &acc[size_t(x - dx0) * 3];
-                    WritePixel(dest, row, x, y, uint8_t((a[0] + total / 2) / total),
-                               uint8_t((a[1] + total / 2) / total), uint8_t((a[2] + total / 2) / total));
+                    WritePixel(dest, row, x, y, divide(a[0]), divide(a[1]), divide(a[2]));
                 }
             }
         },

@@ -6,12 +6,14 @@
 #include "app/open_picture_dialog.h"
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
-#include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_packet.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
@@ -22,13 +24,15 @@ int main(int argc, char** argv) {
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
     vx::InitMacroParamEditorFrames();
+    vx::InitXmpMapping();
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitEffectProcessor();
+    vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
-    vx::InitImageLibrary();
     vx::InitMacroParamEditorHandler();
     vx::InitPreviewSize();
     int rc;
@@ -42,10 +46,12 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }  // the window and its working objects go before the units end
     vx::DoneMacroParamEditorHandler();
-    vx::DoneImageLibrary();
     vx::SetSaveReadOnlyQuestion(nullptr);
+    vx::DoneImageLibrary();
+    vx::DoneEffectProcessor();
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
+    vx::DoneXmpMapping();
     vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

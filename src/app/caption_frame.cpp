@@ -15,11 +15,12 @@
 
 #include "framework/public_unit.h"
 #include "framework/ui/ui_services.h"
-#include "imaging/resize_transform.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
+#include "imaging/settings_objects.h"
 #include "metadata/macro_params.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/xmp_schema_catalogue.h"
-#include "platform/rtl/numeric.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/picture_image.h"
 
@@ -585,26 +586,22 @@ void TfraCaption::SetSampleBitmap(const TGraphic& picture) {
         sampleSet_ = false;
         return;
     }
-    TDibGraphic copy;
-    copy.Assign(picture);
-    // Fitted into the preview, keeping the proportions.
-    const int pw = copy.Width(), ph = copy.Height();
-    const int w = imgSample->width(), h = imgSample->height();
-    int tw, th;
-    if (pw > ph) {
-        tw = w, th = static_cast<int>(Round(static_cast<double>(ph) / pw * w));
-        if (th > h) th = h, tw = static_cast<int>(Round(static_cast<double>(pw) / ph * h));
-    } else {
-        th = h, tw = static_cast<int>(Round(static_cast<double>(pw) * h / ph));
-        if (tw > w) tw = w, th = static_cast<int>(Round(static_cast<double>(ph) / pw * w));
-    }
-    TResizeTransform resize;
-    resize.Width = std::max(tw, 1);
-    resize.Height = std::max(th, 1);
-    TDibGraphic fitted;
-    resize.ApplyOnDest(copy, fitted);
-    if (fitted.ImageFormat() != ifTrueColor) fitted.ConvertTo(ifTrueColor);
-    work_.SwapImage(fitted);
+    // Fitted into the preview, keeping the proportions, through a temporary item and processor.
+    std::unique_ptr<TImageItem, void (*)(TImageItem*)> item(Construct<TImageItem>(),
+                                                            [](TImageItem* i) { FreeObject(i); });
+    auto copy = std::make_unique<TDibGraphic>();
+    copy->Assign(picture);
+    item->SetPicture(std::move(copy));
+    std::unique_ptr<TResizeSettings, void (*)(TResizeSettings*)> settings(Construct<TResizeSettings>(),
+                                                                          [](TResizeSettings* r) { FreeObject(r); });
+    settings->Width = imgSample->width();
+    settings->Height = imgSample->height();
+    settings->Proportional = false;
+    settings->MaintainRatio = true;
+    TEffectProcessor processor;
+    processor.Resize(item.get(), settings.get());
+    work_.Assign(*item->Picture());
+    if (work_.ImageFormat() != ifTrueColor) work_.ConvertTo(ifTrueColor);
     sampleSet_ = true;
 }
 

@@ -163,6 +163,8 @@ public:
     // Where the item's XMP lives: the file itself when it can carry metadata, else a ".xmp" beside it (or
     // beside the thumbnail cache name when that is not writable).
     std::string GetXmpSidecarName() const;
+    // Whether an XMP packet with data loads for the item (from GetXmpSidecarName).
+    bool ReadXmpSidecar() const;
     // Expands a caption template for the item: the counter is its index plus offset with digits digits
     // (0: as many as the collection's count has). context holds the personal values (null: defaults);
     // valueFilter, when given, is applied to every inserted value.

@@ -5,6 +5,7 @@
 #include "imaging/options.h"
 #include "metadata/macro_parser.h"
 #include "metadata/tag_dictionary.h"
+#include "metadata/xmp_schema_catalogue.h"
 
 namespace vx {
 namespace {
@@ -18,6 +19,11 @@ protected:
     void SetUp() override {
         ImageItemTest::SetUp();
         if (!testing::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+        InitXmpSchemaCatalogue();
+    }
+    void TearDown() override {
+        DoneXmpSchemaCatalogue();
+        ImageItemTest::TearDown();
     }
     std::string Exiftool(const std::string& args, const std::string& file) {
         int status = 0;
@@ -80,6 +86,23 @@ TEST_F(ImageItemCaptionTest, PhotoDateFallsBackToTheFileTime) {
     testing::WriteJpeg(photo);
     auto item = NewItem(photo);
     EXPECT_NEAR(item->PhotoDate(), GetFileDateTime(photo), 1.0 / 86400 * 2);
+}
+
+TEST_F(ImageItemCaptionTest, XmpValuesDatesAndBlocks) {
+    const std::string photo = Camera("x.jpg", "-XMP-dc:Title=Harbour -XMP-photoshop:DateCreated=2004:05:06");
+    auto item = NewItem(photo);
+    EXPECT_TRUE(item->ReadXmpSidecar());
+    int y, m, d;
+    DecodeDate(item->PhotoDate(), y, m, d);
+    EXPECT_EQ(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d), "2004-5-6");
+    EXPECT_EQ(item->BuildCaptionText("%xmp:dc:title %XMPExists(xmp)%/XMPExists%NotXMPExists(none)%/NotXMPExists",
+                                     nullptr, 0, 1),
+              "Harbour (xmp)");
+    auto bare = NewItem(Camera("b.jpg", "-Artist=Nobody"));
+    EXPECT_FALSE(bare->ReadXmpSidecar());
+    EXPECT_EQ(bare->BuildCaptionText("%xmp:dc:title %XMPExists(xmp)%/XMPExists%NotXMPExists(none)%/NotXMPExists",
+                                     nullptr, 0, 1),
+              "unknown (none)");
 }
 
 TEST_F(ImageItemCaptionTest, WriteExifPhotoDateIsReadBackAndRefusesDamage) {

@@ -264,7 +264,11 @@ bool GetMediumInfo(const std::string& fileName, TMediumType& mediumType, TVolume
 std::string GetMediumName(const std::string& fileName);
 int32_t GetMediumSerial(const std::string& fileName);
 
-// The personal-information and date macros of the options (null: defaults) expanded in the text.
+class TWebTemplateValues;
+// Adds the 17 date macro pairs ("%ddd" ... "%am") of the date-time to a template value list.
+void ExpandDateMacros(TWebTemplateValues& values, TDateTime when);
+
+// The personal-information macros of the options (null: defaults) expanded in the text.
 std::string ExpandMacroText(const TOptions* options, const std::string& text);
 
 // The question a save over a read-only file asks: key "saveReadOnly" and the question; returns the modal

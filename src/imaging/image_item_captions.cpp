@@ -7,6 +7,7 @@
 #include "imaging/image_library.h"
 #include "imaging/iptc_tags.h"
 #include "imaging/options.h"
+#include "imaging/web_template_values.h"
 #include "metadata/macro_parser.h"
 #include "metadata/tif.h"
 #include "metadata/xmp_packet.h"
@@ -223,6 +224,12 @@ std::string TImageItem::BuildCaptionText(const std::string& templateText, const 
     std::string result;
     parser.ApplyMacroValues(lines.Text(), names, result, values);
     return StripTrailingLineBreaks(result);
+}
+
+void ExpandDateMacros(TWebTemplateValues& values, TDateTime when) {
+    TStringList names, texts;
+    BuildDateMacroTable(names, texts, when);
+    for (int i = 0; i < names.Count(); ++i) values.AddTemplateValue(names[i], texts[i]);
 }
 
 std::string ExpandMacroText(const TOptions* options, const std::string& text) {

@@ -154,9 +154,20 @@ TEST_F(ImageItemCaptionTest, PersonalMacrosComeFromTheOptions) {
 
 #include "imaging/effect_objects.h"
 #include "imaging/image_detail.h"
+#include "imaging/web_template_values.h"
 
 namespace vx {
 namespace {
+
+TEST(DateMacros, FillATemplateValueList) {
+    TWebTemplateValues values;
+    ExpandDateMacros(values, EncodeDate(2005, 3, 7) + EncodeTime(21, 4, 0, 5));
+    ASSERT_EQ(values.Count(), 17);
+    TStringList lines;
+    lines.SetText("%dd.%mm.%yyyy %hh:%nn %zzz");
+    values.ApplyTemplateValues(&lines);
+    EXPECT_EQ(lines[0], "07.03.2005 21:04 005");
+}
 
 TEST(EffectProperties, MetaPropertiesCarryTheStandardIptcFieldsUnderFixedIdentities) {
     std::unique_ptr<TEffectObject, TFreeObject> effect(Construct<TEffectObject>());

@@ -1,4 +1,6 @@
 // Captions and metadata accessors of real files (made by our encoder and exiftool).
+#include <fstream>
+
 #include "framework/file_functions.h"
 #include "imaging/image_item_fixture.h"
 #include "imaging/iptc_tags.h"
@@ -179,6 +181,31 @@ TEST(EffectProperties, MetaPropertiesCarryTheStandardIptcFieldsUnderFixedIdentit
     // Adding the standard fields again adds none twice.
     AddStandardIptcTags(*effect->Properties->IPTCTags);
     EXPECT_EQ(effect->Properties->IPTCTags->Count(), static_cast<int>(IptcTagTable.size()));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemCaptionTest, RemoveExifTakesIptcAlong) {
+    const std::string photo = Camera("a.jpg", "-DateTimeOriginal='2001:01:01 01:01:01' -IPTC:By-line=Ann");
+    auto item = NewItem(photo);
+    ASSERT_TRUE(item->RemoveExifFromFile());
+    EXPECT_EQ(Exiftool("-s3 -DateTimeOriginal -By-line", photo), "");
+    auto again = NewItem(photo);
+    EXPECT_FALSE(again->RemoveExifFromFile());  // nothing left to remove
+}
+
+TEST_F(ImageItemCaptionTest, XmpSidecarBesideFilesThatCannotCarryIt) {
+    std::ofstream(File("p.png")) << "x";
+    auto png = NewItem(File("p.png"));
+    EXPECT_EQ(png->GetXmpSidecarName(), File("p.xmp"));
+    std::ofstream(File("p.XMP")) << "x";
+    EXPECT_EQ(png->GetXmpSidecarName(), File("p.XMP"));  // the companion as found
+    auto jpg = NewItem(Camera("j.jpg", "-Artist=A"));
+    EXPECT_EQ(jpg->GetXmpSidecarName(), File("j.jpg"));  // the XMP lives inside
 }
 
 }  // namespace

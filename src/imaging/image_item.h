@@ -20,6 +20,10 @@ namespace vx {
 
 class TTif;
 class TImageItems;
+class TResizeSettings;
+
+// The thumbnail switches of CreateThumbnailOwn and RelinkImageFile, in the order of the item's operations.
+inline constexpr int kThumbRotateCopy = 1, kThumbUseEmbedded = 2, kThumbUpdateExif = 4;
 class TOptions;
 
 enum TMediumType : uint8_t { mtFixed, mtSwapable };
@@ -111,7 +115,10 @@ public:
 
     // ---- loading and saving
     virtual void LoadImage(bool previewOnly, bool halfSize, bool autoRotate);
-    virtual void CreateScaledCopy() {}
+    // A thumbnail JPEG of source fitted into a settings.Width square (never enlarged; with squareCrop a
+    // centred square first) written into target. Nothing when the settings or the source have no size.
+    virtual void CreateScaledCopy(const TDibGraphic& source, const TResizeSettings& settings, TStream& target,
+                                  bool squareCrop, bool autoRotate);
     virtual void LoadImageAutoRotate(bool previewOnly, bool halfSize);
     virtual void UnloadImage();
     virtual bool SaveImageAs(const std::string& sourceName, const std::string& colorSpaceName, int quality,
@@ -121,13 +128,18 @@ public:
     virtual bool SaveCopyAs(const std::string& targetName, bool forceLoad, const std::string& colorSpaceName,
                             int quality, bool keepExif, bool keepIptc, TTiffCompression tiffCompression = tcLZW);
     virtual bool RelinkImageFile(const std::string& newName, bool rebuildThumbnail, int thumbWidth, int thumbOptions);
-    virtual void SetFileNameAndThumbnail() {}
+    // FileName := newName ("" keeps it; no existence test); with rebuild the own thumbnail at size. True.
+    virtual bool SetFileNameAndThumbnail(const std::string& newName, bool rebuild, int thumbOptions, int size);
     virtual void CopyImageFile(const std::string& targetName);
     virtual void CreateWebThumbnail() {}
     virtual void ExportWebImage() {}
-    // Rebuilds ThumbData from the file; the thumbnail unit fills it.
+    // Rebuilds ThumbData from the file, fitted into thumbWidth (resize settings otherwise at their defaults);
+    // thumbOptions are kThumbRotateCopy, kThumbUseEmbedded and kThumbUpdateExif.
     virtual void CreateThumbnailOwn(int thumbWidth, int thumbOptions);
-    virtual void CreateItemThumbnail() {}
+    // The thumbnail into target: from the embedded preview when it is big enough, else a preview load. A
+    // failure keeps what target held.
+    virtual void CreateItemThumbnail(TStream& target, const TResizeSettings& settings, bool rotateCopy,
+                                     bool useEmbedded, bool updateExifThumb);
     virtual void DeleteImageFile(bool toRecycleBin);
 
     void RefreshFileInfo(bool skipFileData);
@@ -270,6 +282,8 @@ void ExpandDateMacros(TWebTemplateValues& values, TDateTime when);
 
 // The personal-information macros of the options (null: defaults) expanded in the text.
 std::string ExpandMacroText(const TOptions* options, const std::string& text);
+// The owning image model's thumbnail size, else 120.
+int GetModelThumbSize(const TImageItem& item);
 
 // The question a save over a read-only file asks: key "saveReadOnly" and the question; returns the modal
 // result (mrNo refuses). main installs AskOnce; without a hook the answer is No.

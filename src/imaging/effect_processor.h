@@ -17,6 +17,8 @@ namespace vx {
 class TImageItem;
 class TImageItems;
 class TTiffGraphic;
+class TFrameDesign;
+class TImageWatermarks;
 
 // What the processor needs of an image model: its options.
 class TOptionsSource {
@@ -72,6 +74,10 @@ public:
     // Horizontal first, then vertical; the step is named for the horizontal flip when it is asked for.
     void Flip(TImageItem* item, bool horizontal, bool vertical);
     void Crop(TImageItem* item, const TRect& rect);
+    // The picture framed by the design's layers, captions and watermarks. The renderer takes no options.
+    void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
+    // Each watermark of the list drawn onto the picture in turn, through a working copy.
+    void Watermark(TImageItem* item, const TImageWatermarks& watermarks);
     // The per-channel medians of the picture; no step, no event. Black for an empty picture.
     TColor DominantColor(const TGraphic& picture);
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "imaging/directions.h"
 #include "imaging/image_transform.h"
 #include "imaging/options.h"
 #include "imaging/settings_objects.h"
@@ -78,6 +79,35 @@ public:
     void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
     // Each watermark of the list drawn onto the picture in turn, through a working copy.
     void Watermark(TImageItem* item, const TImageWatermarks& watermarks);
+    // Colour and tone effects. Brightness, Lighten and Saturate of 0 do nothing at all.
+    void Brightness(TImageItem* item, int amount);
+    void Contrast(TImageItem* item, int amount);
+    void Gamma(TImageItem* item, double gamma);
+    void FillFlash(TImageItem* item, int opacity);
+    void DarkenBackground(TImageItem* item, int opacity);
+    void Negative(TImageItem* item);
+    // Grey, then soft light over itself at opacity amount * 20 + 128.
+    void GrayScale(TImageItem* item, int amount);
+    void Emboss(TImageItem* item);
+    // GrayScale(0) as an effect of its own, then the anti-alias of black-and-white pictures.
+    void AntiAlias(TImageItem* item);
+    // An overlay of the inverted colour (the dominant one when color is -1).
+    void AutoColorCorrection(TImageItem* item, int opacity, int mode, TColor color);
+    void DynamicSharpen(TImageItem* item, int amount);
+    // The polarizer's gradient, from the settings "PolarizerFrom" and "PolarizerTo" of "Effects".
+    void PolarizerGradient(TImageItem* item, int position);
+
+    // Geometry. A ratio side not above 0 raises EEnvisionError.
+    static void CropRectForRatio(const TGraphic& picture, bool orientationAware, double a, double b, TRect& rect);
+    void CropToRatio(TImageItem* item, bool orientationAware, double a, double b);
+    // The picture on a W x H canvas of the colour at the anchor, fitted first when it does not fit (or when
+    // forced). A side below 1 or a canvas beyond a picture's limit raises EEnvisionError.
+    void CanvasSize(TImageItem* item, int width, int height, TColor color, TWindDirection anchor, bool keepCanvas,
+                    bool forceResize);
+
+    // Loads the item's picture from another file, keeping the item's own name; nothing when it is missing.
+    void Reload(TImageItem* item, const std::string& fileName, bool halfSize);
+
     // The per-channel medians of the picture; no step, no event. Black for an empty picture.
     TColor DominantColor(const TGraphic& picture);
 

@@ -1,16 +1,19 @@
 // The program body: start the units, show the main window, run the message loop, finish the units.
 #include <QTimer>
 
+#include "app/macro_param_editor_handler.h"
 #include "app/main_window.h"
+#include "app/open_picture_dialog.h"
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
-#include "imaging/image_item.h"
 #include "imaging/area_cursors.h"
 #include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/ui/macro_param_editor_frame.h"
+#include "metadata/xmp_packet.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
 
@@ -21,14 +24,17 @@ int main(int argc, char** argv) {
     vx::InitFrameworkUnits();
     vx::InitTagDictionary();
     vx::InitMacroParamEditorFrames();
+    vx::InitXmpMapping();
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::InitEffectProcessor();
+    vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
-    vx::InitEffectProcessor();
-    vx::InitImageLibrary();
+    vx::InitMacroParamEditorHandler();
+    vx::InitPreviewSize();
     int rc;
     {
         vx::TLibraryPictureSteps steps;
@@ -39,11 +45,13 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&] { window.FormShow(args); });
         rc = app.exec();
     }  // the window and its working objects go before the units end
+    vx::DoneMacroParamEditorHandler();
+    vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneImageLibrary();
     vx::DoneEffectProcessor();
-    vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
+    vx::DoneXmpMapping();
     vx::DoneMacroParamEditorFrames();
     vx::DoneTagDictionary();
     vx::DoneFrameworkUnits();

@@ -385,6 +385,7 @@ void TForm1::BuildLayout() {
 void TForm1::ReadSettings() {
     TVendrixSettings& s = controller_->Settings;
     ReadVendrixSettings(s);
+    controller_->ReadCaptionSetting();
     seSize->setValue(s.Width);
     seSaveSize->setValue(s.SaveSize);
     cbKeepMeta->setChecked(s.KeepMeta);
@@ -541,6 +542,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (!settingsWritten_) {
         Guarded([&] {
             StoreControls();
+            controller_->StoreCaptionSetting();
             WriteVendrixSettings(controller_->Settings);
         });
         settingsWritten_ = true;

@@ -13,6 +13,9 @@
 namespace vx {
 
 class TTif;
+class TImageItem;
+class TFrameDesign;
+class TImageCaption;
 
 // What the controller asks of the window.
 class IVendrixView {
@@ -60,8 +63,17 @@ public:
     bool UploadWithFtpDialog(const std::vector<std::string>& files);
 
     bool HasPicture() const;  // a photo is loaded (not a placeholder)
-    const TDibGraphic* Picture() const { return picture_.get(); }
+    const TDibGraphic* Picture() const;
+    // The picture as loaded, once a resize has started from it; else null.
+    const TDibGraphic* Backup() const { return backup_.get(); }
+    TImageItem& Item() { return *item_; }
     const std::string& FileName() const { return fileName_; }
+    // The signature caption template; Settings.Caption is read into it by ReadCaptionSetting.
+    TImageCaption& SignCaption() { return *sign_; }
+    void ReadCaptionSetting();   // a stored caption that cannot be read leaves the built-in one
+    void StoreCaptionSetting();  // Settings.Caption := the sign caption's model text
+    // 0 the no-frame design, 1 and 2 the frame models.
+    TFrameDesign& Design(int index) { return *designs_[index]; }
     bool Resized() const { return resized_; }
     bool Framed() const { return framed_; }
     TTif& Document() { return *document_; }
@@ -99,14 +111,18 @@ public:
 private:
     struct TBusy;
     void Adopt(TLoadedPicture loaded, const std::string& path);
+    void ReadDocument(const std::string& path);
     void ResizeWorking();
     void FrameWorking();
     bool Cancelled();
 
     IVendrixView& view_;
     IPictureSteps& steps_;
-    std::unique_ptr<TDibGraphic> picture_, backup_;
-    bool placeholder_ = true, uprighted_ = false;
+    TImageItem* item_;
+    std::unique_ptr<TDibGraphic> backup_;
+    TFrameDesign* designs_[3];
+    TImageCaption* sign_;
+    bool uprighted_ = false;
     std::string fileName_;
     TTif* document_;
     bool resized_ = false, framed_ = false;

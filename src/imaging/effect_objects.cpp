@@ -4,6 +4,7 @@
 
 #include "framework/translation.h"
 #include "imaging/detail/field_props.h"
+#include "imaging/frame_design.h"
 #include "imaging/settings_enums.h"
 
 namespace vx {
@@ -137,6 +138,8 @@ const TClassInfo& TEffectObject::StaticClass() {
             "AutoLevelColors", [](const T& e) { return e.AutoLevelColors; }, nullptr, true);
         b.Obj<TResizeSettings>(
             "ResizeSettings", [](const T& e) { return e.ResizeSettings; }, nullptr, true);
+        b.Obj<TFrameDesign>(
+            "EffectFrameDesign", [](const T& e) { return e.EffectFrameDesign; }, nullptr, true);
         b.Obj<TSaveSettings>(
             "SaveSettings", [](const T& e) { return e.SaveSettings; }, nullptr, true);
         b.Obj<TRenameSettings>(
@@ -158,6 +161,8 @@ void TEffectObject::AfterConstruction() {
     TXOMObject::AfterConstruction();
     if (!ResizeSettings) ResizeSettings = Construct<TResizeSettings>();
     ResizeSettings->SetGUID(kResizeSettingsGuid);
+    if (!EffectFrameDesign) EffectFrameDesign = Construct<TFrameDesign>();
+    EffectFrameDesign->SetGUID(kEffectFrameDesignGuid);
     if (!AutoLevelColors) AutoLevelColors = Construct<TAutoLevelColorValues>(this, "AutoLevelColors");
     AutoLevelColors->SetGUID(kAutoLevelColorsGuid);
     if (!SaveSettings) SaveSettings = Construct<TSaveSettings>();
@@ -174,6 +179,7 @@ TEffectObject::~TEffectObject() {
     FreeObject(RedateSettings);
     FreeObject(RenameSettings);
     FreeObject(SaveSettings);
+    FreeObject(EffectFrameDesign);
     FreeObject(ResizeSettings);
     FreeObject(AutoLevelColors);
 }

@@ -85,6 +85,8 @@ void ClearEffectTable();
 // The translated name of the effect; "" for a value outside the enumeration.
 const std::string& EffectNames(TEffect effect);
 
+class TFrameDesign;
+
 class TEffectObject : public TXOMObject {
 public:
     VX_CLASS_INFO()
@@ -102,6 +104,7 @@ public:
     std::string EffectStrValue;
     TAutoLevelColorValues* AutoLevelColors = nullptr;
     TResizeSettings* ResizeSettings = nullptr;
+    TFrameDesign* EffectFrameDesign = nullptr;  // a new empty design
     TSaveSettings* SaveSettings = nullptr;
     TRenameSettings* RenameSettings = nullptr;
     TRedateSettings* RedateSettings = nullptr;

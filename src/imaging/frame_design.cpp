@@ -69,6 +69,7 @@ const TClassInfo& TBaseFramer::StaticClass() {
             .Enum<TShadowPosition>("ShadowPosition", ShadowPositionType(), &F::ShadowPosition, &F::SetShadowPosition)
             .Obj<TPicture>("CustomMask", &F::CustomMask, &F::SetCustomMask, true)
             .Bool("MaskInvert", &F::MaskInvert, &F::SetMaskInvert)
+            .Obj<TEffectObject>("Effect", &F::Effect, &F::SetEffect, true)
             .Str("CustomMaskExt", &F::CustomMaskExt, &F::SetCustomMaskExt)
             .Str("FrameTextureExt", &F::FrameTextureExt, &F::SetFrameTextureExt)
             .Int("GradientColor", &F::GradientColor, &F::SetGradientColor)
@@ -83,9 +84,13 @@ void TBaseFramer::AfterConstruction() {
     TXOMObject::AfterConstruction();
     if (!texture_) texture_ = Construct<TPicture>();
     if (!mask_) mask_ = Construct<TPicture>();
+    if (!effect_) effect_ = Construct<TEffectObject>();
+    effect_->SetEffect(efGray);
+    effect_->EffectValue = 3.0;
 }
 
 TBaseFramer::~TBaseFramer() {
+    FreeObject(effect_);
     FreeObject(texture_);
     FreeObject(mask_);
 }

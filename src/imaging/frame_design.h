@@ -8,6 +8,7 @@
 #include "framework/xom.h"
 #include "imaging/captions.h"
 #include "imaging/directions.h"
+#include "imaging/effect_objects.h"
 #include "imaging/watermarks.h"
 
 namespace vx {
@@ -64,6 +65,9 @@ public:
     VX_FRAMER_FIELD(TWindDirection, ShadowDirection, shadowDirection_)
     VX_FRAMER_FIELD(TShadowPosition, ShadowPosition, shadowPosition_)
     VX_FRAMER_FIELD(bool, MaskInvert, maskInvert_)
+    // The effect of the ffsEffect fill.
+    TEffectObject* Effect() const { return effect_; }
+    void SetEffect(TEffectObject* value) { effect_->AssignFrom(value); }
     VX_FRAMER_FIELD(TColor, GradientColor, gradientColor_)
     VX_FRAMER_FIELD(TGradientDirection, GradientDirection, gradientDirection_)
     VX_FRAMER_FIELD(int, GradientPosition, gradientPosition_)
@@ -110,6 +114,7 @@ private:
     TShadowPosition shadowPosition_ = spOuter;
     TPicture* mask_ = nullptr;
     bool maskInvert_ = false;
+    TEffectObject* effect_ = nullptr;
     std::string maskExt_;
     std::string textureExt_;
     TColor gradientColor_ = 0xFFFFFF;

@@ -9,6 +9,7 @@
 #include "framework/public_unit.h"
 #include "imaging/image_item.h"
 #include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
 #include "metadata/tif.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/file_names.h"

@@ -21,7 +21,6 @@ struct LibraryState {
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};
-    std::string adobeRgb, srgb;
 };
 
 LibraryState& State() {
@@ -128,22 +127,6 @@ int ReadResolutionSetting() {
 
 void ResetReadResolutionSetting() {
     State().readResolution.store(-1);
-}
-
-void SetColorProfileNames(const std::string& adobeRgb, const std::string& srgb) {
-    std::lock_guard<std::recursive_mutex> guard(GraphicsLock());
-    State().adobeRgb = adobeRgb;
-    State().srgb = srgb;
-}
-
-std::string AdobeRgbProfileName() {
-    std::lock_guard<std::recursive_mutex> guard(GraphicsLock());
-    return State().adobeRgb;
-}
-
-std::string SrgbProfileName() {
-    std::lock_guard<std::recursive_mutex> guard(GraphicsLock());
-    return State().srgb;
 }
 
 void LockedAssignString(std::string& dest, const std::string& source) {

@@ -35,15 +35,10 @@ int ReadResolutionSetting();
 // Forgets the cached value (tests, and a new start).
 void ResetReadResolutionSetting();
 
-// The colour-profile files a save compares its colour-space name with (set by the library's settings).
-void SetColorProfileNames(const std::string& adobeRgb, const std::string& srgb);
-std::string AdobeRgbProfileName();
-std::string SrgbProfileName();
-
 // dest := source under GraphicsLock.
 void LockedAssignString(std::string& dest, const std::string& source);
 
-// Start and end of the unit (until the library's own start-up takes them over).
+// The image items' part of the library's start and end (InitImageLibrary runs them).
 void InitImageItems();
 void DoneImageItems();
 

@@ -10,6 +10,7 @@
 #include "framework/settings_store.h"
 #include "imaging/catalog_user.h"
 #include "imaging/effect_objects.h"
+#include "imaging/image_library.h"
 #include "platform/rtl/file_names.h"
 
 namespace vx {
@@ -91,23 +92,21 @@ void InitImageLibrary() {
     s.srgb = ReadRegistryString("ICM", "sRGBFileName", defaultSrgb);
     s.lastEmbedded = s.profileFolder + "Lumoria Last Embedded Profile.icm";
     if (s.srgb == defaultSrgb) ProvideSrgbProfile(s.srgb);
-    SetColorProfileNames(s.adobeRgb, s.srgb);
-    InitImageItems();  // registers the library's picture formats and rebuilds the extension list
     BuildEffectTable();
+    InitImageItems();
 }
 
 void DoneImageLibrary() {
     std::lock_guard guard(UnitInitLock());
     TLibraryState& s = State();
     if (s.initCount == 0 || --s.initCount > 0) return;
-    DoneImageItems();
-    SetColorProfileNames("", "");
     FreeAndNil(s.defaultUser);
     s.profileFolder.clear();
     s.adobeRgb.clear();
     s.srgb.clear();
     s.lastEmbedded.clear();
     ClearEffectTable();
+    DoneImageItems();
 }
 
 bool ImageLibraryInitialized() {
@@ -121,6 +120,14 @@ TzqUser* DefaultUser() {
 std::string ColorProfileFolder() {
     std::lock_guard guard(UnitInitLock());
     return State().profileFolder;
+}
+std::string AdobeRgbProfileName() {
+    std::lock_guard guard(UnitInitLock());
+    return State().adobeRgb;
+}
+std::string SrgbProfileName() {
+    std::lock_guard guard(UnitInitLock());
+    return State().srgb;
 }
 std::string LastEmbeddedProfileName() {
     std::lock_guard guard(UnitInitLock());

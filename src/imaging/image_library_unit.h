@@ -3,8 +3,6 @@
 // picture formats of the library and the table of effect names.
 #include <string>
 
-#include "imaging/image_library.h"  // the colour-profile names live with the item unit's state
-
 namespace vx {
 
 class TzqUser;
@@ -19,6 +17,8 @@ bool ImageLibraryInitialized();
 TzqUser* DefaultUser();
 // The user's colour-profile folder, ending with "/".
 std::string ColorProfileFolder();
+std::string AdobeRgbProfileName();
+std::string SrgbProfileName();
 // Where the colour-profile conversion keeps a profile taken from a picture.
 std::string LastEmbeddedProfileName();
 

@@ -356,10 +356,23 @@ TMacroParam* TMacroParams::AddParam(const std::string& name, const std::string& 
 
 namespace {
 
+// Whether text lower-cased equals lowered; ASCII texts are compared in place (look-ups run per property read).
+bool SameLowered(const std::string& text, const std::string& lowered) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) return AnsiLowerCase(text) == lowered;
+    if (text.size() != lowered.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+        if (c != lowered[i]) return false;
+    }
+    return true;
+}
+
 TMacroParam* FindCommandIn(const TMacroParams* list, const std::string& lowered, bool recursive) {
     for (int i = 0; i < list->Count(); ++i) {
         TMacroParam* p = list->GetItem(i);
-        if (AnsiLowerCase(p->ParamCommand()) == lowered) return p;
+        if (SameLowered(p->ParamCommand(), lowered)) return p;
         if (recursive)
             if (TMacroParam* found = FindCommandIn(p->SubParams(), lowered, recursive)) return found;
         if (TMacroParam* found = FindCommandIn(p->CustomParams(), lowered, recursive)) return found;
@@ -394,7 +407,7 @@ TMacroParam* TMacroParams::FindByContent(const Variant& value, bool recursive) c
 TMacroParam* TMacroParams::FindById(const std::string& id, bool recursive) const {
     if (id.empty()) return nullptr;
     const std::string lowered = AnsiLowerCase(id);
-    return FindWithSubParams(this, recursive, [&](const TMacroParam* p) { return AnsiLowerCase(p->Id()) == lowered; });
+    return FindWithSubParams(this, recursive, [&](const TMacroParam* p) { return SameLowered(p->Id(), lowered); });
 }
 
 TMacroParam* TMacroParams::FindByQualifier(const Variant& value, bool recursive) const {

@@ -235,7 +235,7 @@ void ContactInfo(TMacroParam* p) {
     Field(p, "CiAdrExtadr", "Address").Edit(etMemo);
     Field(p, "CiAdrPcode", "Postal Code");
     Field(p, "CiAdrRegion", "State/Province");
-    Field(p, "CiEMailWork", "EMail Address(es)").Edit(etCommaText);
+    Field(p, "CiEmailWork", "EMail Address(es)").Edit(etCommaText);
     Field(p, "CiTelWork", "Phone Number(s)").Edit(etCommaText);
     Field(p, "CiUrlWork", "Web URL(s)").Edit(etCommaText);
 }

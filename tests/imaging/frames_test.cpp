@@ -13,6 +13,7 @@
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/parallel_for.h"
 #include "framework/public_unit.h"
 #include "testing/settings_sandbox.h"
 
@@ -167,6 +168,17 @@ TEST(FrameDesign, DescribesItsLayers) {
     layer->SetUseAccentFramer(true);
     layer->SetFrameStyle(fsRoundedSquare);
     EXPECT_EQ(layer->DescribeFrameLayer().substr(0, 12), "(a) rnd sqr ");
+}
+
+TEST(FrameDesign, EffectFillAndEffectObjectsDesign) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    EXPECT_EQ(layer->Effect()->Effect(), efGray);
+    EXPECT_EQ(layer->Effect()->EffectValue, 3.0);
+    Owned<TEffectObject> effect(Construct<TEffectObject>());
+    ASSERT_NE(effect->EffectFrameDesign, nullptr);
+    EXPECT_EQ(effect->EffectFrameDesign->GUID(), kEffectFrameDesignGuid);
+    EXPECT_EQ(effect->EffectFrameDesign->Framers()->Count(), 0);
 }
 
 TEST(FrameDesign, AutoColourIsAskedOfTheUnusedAccentToo) {
@@ -384,6 +396,74 @@ TEST(Watermark, AnUnscaledGifKeepsItsTransparency) {
     DrawWatermark(*w, &pic);
     EXPECT_EQ(PackedToColor(pic.PixelColor(1, 1)), clRed);
     EXPECT_EQ(PackedToColor(pic.PixelColor(0, 0)), clBlue);
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+// A photo-sized picture with texture everywhere, made the same way on every machine.
+TDibGraphic PhotoLike() {
+    TDibGraphic p;
+    p.NewImage(800, 533, ifTrueColor);
+    uint32_t state = 12345;
+    for (int y = 0; y < 533; ++y) {
+        uint8_t* row = p.ScanLine(y);
+        for (int x = 0; x < 800; ++x) {
+            state = state * 1103515245u + 12345u;
+            const int noise = (state >> 16) & 15;
+            row[3 * x] = static_cast<uint8_t>((x / 4 + noise) & 255);
+            row[3 * x + 1] = static_cast<uint8_t>((y / 3 + 40 + noise) & 255);
+            row[3 * x + 2] = static_cast<uint8_t>(((x + y) / 6 + 90) & 255);
+        }
+    }
+    return p;
+}
+
+uint64_t PixelHash(const TDibGraphic& p) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(static_cast<uint64_t>(p.Width()));
+    mix(static_cast<uint64_t>(p.Height()));
+    for (int y = 0; y < p.Height(); ++y) {
+        const uint8_t* row = p.ScanLine(y);
+        for (size_t i = 0; i < p.RowBytes(); ++i) mix(row[i]);
+    }
+    return h;
+}
+
+TEST(BuiltInFrames, OutputsArePinnedOnEveryThreadCount) {
+    const TDibGraphic photo = PhotoLike();
+    struct Case {
+        int model;
+        TFramingStyle style;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {1, frFit, 2638393219504659180ull},
+        {1, frAdditive, 13208040930150565919ull},
+        {2, frFit, 133998208789632779ull},
+        {2, frAdditive, 10109836698190694655ull},
+    };
+    const int cores = ParallelThreads();
+    for (const Case& c : cases) {
+        auto d = NewDesign();
+        BuildBuiltInFrameDesign(*d.get(), c.model);
+        d->SetFramingStyle(c.style);
+        for (int threads : {1, 3, cores}) {
+            SetParallelThreads(threads);
+            TBitmap out;
+            ApplyFrameDesign(*d.get(), photo, out);
+            EXPECT_EQ(PixelHash(out), c.hash) << "design " << c.model << " style " << int(c.style) << " threads "
+                                              << threads;
+        }
+    }
+    SetParallelThreads(cores);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "imaging/image_item.h"
 #include "imaging/image_item_fixture.h"
+#include "framework/settings_store.h"
 #include "imaging/image_library.h"
+#include "imaging/image_library_unit.h"
+#include "metadata/tif.h"
 #include "platform/graphics/graphic_registry.h"
 
 namespace vx {
@@ -241,6 +244,59 @@ TEST_F(ImageItemSaveTest, FailedAttemptsLeaveNoTemporaryBehind) {
     EXPECT_THROW(item->SaveImageAs("", "", 90, false, false, false), Exception);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"source.jpg", "taken.jpg"}));
     EXPECT_TRUE(std::filesystem::is_empty(File("taken.jpg")));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A minimal ICC profile: a 128-byte header ("acsp" at byte 36) and an empty tag table.
+std::vector<uint8_t> TinyProfile() {
+    std::vector<uint8_t> p(132, 0);
+    p[3] = 132;
+    std::memcpy(&p[12], "mntr", 4);
+    std::memcpy(&p[16], "RGB ", 4);
+    std::memcpy(&p[20], "XYZ ", 4);
+    std::memcpy(&p[36], "acsp", 4);
+    return p;
+}
+
+TEST_F(ImageItemSaveTest, ColourSpaceAfterTheSaveAndOnlyRealProfilesEmbedded) {
+    if (!testing::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    const std::string source = File("cam.jpg");
+    testing::WriteJpeg(source);
+    Shell("exiftool -q -overwrite_original -DateTimeOriginal='2005:03:07 10:00:00' '" + source + "'");
+    WriteFileAtomic(File("adobe.icc"), TinyProfile());
+    std::ofstream(File("fake.icc")) << "not a profile, just text long enough to pass a size test........";
+    WriteRegistryValue("ICM", "AdobeFileName", Variant(File("adobe.icc")));
+    WriteRegistryValue("ICM", "sRGBFileName", Variant(File("srgb.icc")));
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    InitImageLibrary();
+    ASSERT_EQ(AdobeRgbProfileName(), File("adobe.icc"));
+    struct Case {
+        const char* profile;
+        const char* colourSpace;
+        bool embedded;
+    } cases[] = {{"adobe.icc", "Uncalibrated", true}, {"fake.icc", "sRGB", false}, {"srgb.icc", "sRGB", false}};
+    for (const Case& c : cases) {
+        auto item = NewItem(source);
+        item->LoadImageAutoRotate(false, false);
+        const std::string out = File(std::string("out-") + c.profile + ".jpg");
+        item->SetFileName(out);
+        ASSERT_TRUE(item->SaveImageAs(source, File(c.profile), 90, true, false, false)) << c.profile;
+        EXPECT_EQ(Shell("exiftool -s3 -ColorSpace -DateTimeOriginal '" + out + "'"),
+                  std::string(c.colourSpace) + "\n2005:03:07 10:00:00\n")
+            << c.profile;
+        TTif saved;
+        saved.FileName = out;
+        saved.LoadFromFile(false, false);
+        EXPECT_EQ(saved.GetIccProfile() == TinyProfile(), c.embedded) << c.profile;
+        EXPECT_EQ(saved.HasIccProfile(), c.embedded) << c.profile;
+    }
+    DoneImageLibrary();
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(SettingsObjects, PublishedNamesFollowTheStoredOrder) {
     EXPECT_EQ(OwnNames(TAutoLevelColorValue::StaticClass()), (V{"Color", "Level"}));
     EXPECT_EQ(OwnNames(TEffectObject::StaticClass()),
               (V{"Effect", "EffectValue", "EffectValue2", "EffectBoolValue", "EffectStrValue", "AutoLevelColors",
-                 "ResizeSettings", "SaveSettings", "RenameSettings", "RedateSettings", "LMXSettings", "_EffectName",
+                 "ResizeSettings", "EffectFrameDesign", "SaveSettings", "RenameSettings", "RedateSettings",
+                 "LMXSettings", "_EffectName",
                  "Color", "WindDirection"}));
     const V options{"ThumbSize",
                     "ThumbSpacing",

@@ -11,40 +11,13 @@
 #include "framework/message_dialogs.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/rtl/sysutils.h"
+#include "xmp_test_util.h"
 
 namespace vx {
 namespace {
 
-// Sets TZ for one test (POSIX rules, no time-zone database needed) and restores it.
-class TzScope {
-public:
-    explicit TzScope(const char* tz) {
-        if (const char* old = std::getenv("TZ")) had_ = true, old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TzScope() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
-class MessageScope {
-public:
-    MessageScope() : previous_(GetMessageService()) { SetMessageService(&recorder); }
-    ~MessageScope() { SetMessageService(previous_); }
-    TRecordingMessageService recorder;
-
-private:
-    IMessageService* previous_;
-};
+using testing::MessageScope;
+using testing::TzScope;
 
 std::string Stamp(TDateTime v) {
     return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v);

@@ -169,7 +169,10 @@ struct TFtpClient::Impl {
             code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
             code == CURLE_OPERATION_TIMEDOUT || code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_COULDNT_RESOLVE_PROXY)
             owner->connected_ = false;
-        if (code == CURLE_ABORTED_BY_CALLBACK) throw EFtpError("Transfer aborted.", 0);
+        if (code == CURLE_ABORTED_BY_CALLBACK) {
+            owner->abortRequested_ = false;  // taken up
+            throw EFtpError("Transfer aborted.", 0);
+        }
         std::string message = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
         if (replyCode >= 400 && code != CURLE_COULDNT_CONNECT) message = reply;
         throw EFtpError(message, replyCode);

@@ -61,6 +61,8 @@ public:
     void Quit();
     // Thread-safe: the running transfer stops at its next progress report.
     void Abort() { abortRequested_ = true; }
+    // Forgets an abort that no call took up.
+    void ClearAbort() { abortRequested_ = false; }
 
     // Always absolute, ends without "/" except for the root.
     std::string CurrentFolder() const;

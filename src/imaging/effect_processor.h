@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "imaging/directions.h"
 #include "imaging/image_transform.h"
+#include "imaging/level_values.h"
 #include "imaging/options.h"
 #include "imaging/settings_objects.h"
 
@@ -96,6 +98,46 @@ public:
     void DynamicSharpen(TImageItem* item, int amount);
     // The polarizer's gradient, from the settings "PolarizerFrom" and "PolarizerTo" of "Effects".
     void PolarizerGradient(TImageItem* item, int position);
+
+    // Lighten runs the automatic contrast first, then lightens (darkens below 1) by the strength.
+    void Lighten(TImageItem* item, int amount);
+    void Saturate(TImageItem* item, int amount);
+    void AutoContrast(TImageItem* item);
+    // Levels by Strength per cent, the colours of the list (when given) taking their own.
+    void AutoLevels(TImageItem* item, int strength, const TAutoLevelColorValues* colors);
+    void Sepia(TImageItem* item, const TAutoLevelColorValues* levels);
+    void ColorCorrection(TImageItem* item, const TAutoLevelColorValues* levels);
+    // The blur preset with its bias.
+    void Smooth(TImageItem* item, int bias);
+    // The radius counts for a picture of 640 pixels and grows with the longer side.
+    void GaussianBlur(TImageItem* item, bool horizontal, bool vertical, double radius);
+    void AddNoise(TImageItem* item, uint8_t amount);
+    // Black and white, then despeckled.
+    void Denoise(TImageItem* item, uint8_t level);
+    void EnrichShadow(TImageItem* item, int amount);
+    void HighKey(TImageItem* item, int amount);
+    void Glamour(TImageItem* item, int amount);
+    void FilmGrain(TImageItem* item, int amount);
+    // Grey, then white where red is above the threshold; no event.
+    void MaskBrightAreas(TImageItem* item, uint8_t threshold);
+    // The polarizer gradient mixed in outside the bright areas; no event of its own.
+    void Polarize(TImageItem* item, int position);
+    // Lighten, levels and automatic colour correction as one undo step.
+    void AutoFix(TImageItem* item);
+    // Converts between the settings' profiles (with AutoInputProfile from the picture's own profile or
+    // its EXIF colour space) under LmxLock; the names used are handed back.
+    void ConvertColorProfile(TImageItem* item, const TLMXSettings& settings, std::string& sourceUsed,
+                             std::string& targetUsed, bool swap);
+
+    // The picture converted by the settings' colour profile when UseICM is set, the item's name given the
+    // output extension; no step or event of its own.
+    void ConvertFile(TImageItem* item, TSaveSettings& settings);
+    // Saves the picture by the settings (converting first when the extension changes or colours are
+    // converted), rebuilds the thumbnail when asked, and discards the history; OnChange after a save.
+    void SaveImage(TImageItem* item, TSaveSettings& settings, bool refreshThumbnail);
+
+    // Noise of AddNoise and FilmGrain from this seed when set (repeatable runs).
+    std::optional<uint32_t> NoiseSeed;
 
     // Geometry. A ratio side not above 0 raises EEnvisionError.
     static void CropRectForRatio(const TGraphic& picture, bool orientationAware, double a, double b, TRect& rect);

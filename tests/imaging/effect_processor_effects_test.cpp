@@ -8,6 +8,7 @@
 #include "imaging/convolution_transform.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
+#include "imaging/filter_transforms.h"
 #include "imaging/image_item.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
@@ -147,6 +148,51 @@ TEST_F(EffectsTest, DynamicSharpenBlendsItsCopyAtEightyPercent) {
     TEffectProcessor ep;
     ep.DynamicSharpen(item, 30);
     EXPECT_TRUE(SamePixels(*item->Picture(), expected));
+}
+
+// The radius counts for 640 pixels: on a picture 1280 wide it doubles.
+TEST_F(EffectsTest, GaussianBlurScalesItsRadiusWithThePicture) {
+    Item item;
+    Give(item, 1280, 40);
+    TDibGraphic expected = Copy(*item->Picture());
+    TGaussianBlurTransform blur;
+    blur.Radius = 6.0;
+    blur.Apply(expected);
+    TEffectProcessor ep;
+    ep.GaussianBlur(item, true, true, 3.0);
+    EXPECT_TRUE(SamePixels(*item->Picture(), expected));
+}
+
+TEST_F(EffectsTest, SeededFilmGrainRepeatsExactly) {
+    Item a, b;
+    Give(a, 50, 40);
+    Give(b, 50, 40);
+    const TDibGraphic before = Copy(*a->Picture());
+    TEffectProcessor ep;
+    ep.NoiseSeed = 1234;
+    ep.FilmGrain(a, 60);
+    ep.FilmGrain(b, 60);
+    EXPECT_TRUE(SamePixels(*a->Picture(), *b->Picture()));
+    EXPECT_FALSE(SamePixels(*a->Picture(), before));
+    ep.NoiseSeed = 99;
+    Give(b, 50, 40);
+    ep.FilmGrain(b, 60);
+    EXPECT_FALSE(SamePixels(*a->Picture(), *b->Picture()));
+}
+
+TEST_F(EffectsTest, DenoiseLeavesABlackAndWhitePicture) {
+    Item item;
+    auto g = std::make_unique<TDibGraphic>();
+    g->NewImage(9, 9, ifTrueColor);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) g->SetPixelColor(x, y, 0xF0F0F0);
+    g->SetPixelColor(4, 4, 0x101010);  // a speck
+    item->SetPicture(std::move(g));
+    TEffectProcessor ep;
+    ep.Denoise(item, 1);
+    EXPECT_EQ(item->Picture()->ImageFormat(), ifBlackWhite);
+    EXPECT_EQ(item->Picture()->DpiX(), 96);
+    EXPECT_EQ(item->Picture()->PixelColor(4, 4), 0xFFFFFFu);
 }
 
 TEST_F(EffectsTest, CropRectangleForARatio) {

@@ -2,7 +2,9 @@
 // IPTC and EXIF import of a real file and the tags our export writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,7 +226,25 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
 
     const std::string dst = dir.file("dst.jpg");
     testing::Sh("convert -size 8x8 xc:white '" + dst + "'");
+    // A destination with EXIF of its own, so that the judge's list of missing required tags is the same.
+    testing::Sh("exiftool -q -overwrite_original -EXIF:Make=Other -EXIF:UserComment=old '" + dst + "'");
+    auto warnings = [&] {
+        std::set<std::string> out;
+        for (const std::string& line : testing::Lines(testing::RunCommand("exiftool -validate -warning -a '" + dst + "' 2>&1"))) {
+            std::string squeezed;
+            for (char c : line)
+                if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+            if (squeezed.rfind("Validate", 0) != 0) out.insert(squeezed);
+        }
+        return out;
+    };
+    const std::set<std::string> before = warnings();
     ASSERT_TRUE(x->WriteToImage(dst, true));
+    std::set<std::string> added;
+    for (const std::string& w : warnings())
+        if (!before.count(w)) added.insert(w);
+    // Only the kept product text, longer than the 32 characters the IPTC standard gives 2:65.
+    EXPECT_EQ(added, (std::set<std::string>{"Warning : [minor] IPTC OriginatingProgram too long (37 bytes; should be 32 max)"}));
     EXPECT_EQ(testing::Exiftool("-sep '|' -IPTC:Keywords", dst), "sun|sea");
     EXPECT_EQ(testing::Exiftool("-IPTC:City", dst), "M\xC3\xBCnchen");
     EXPECT_EQ(testing::Exiftool("-IPTC:DateCreated", dst), "2005:06:07");
@@ -237,6 +257,17 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
     EXPECT_EQ(testing::Exiftool("-XMP-photoshop:City", dst), "M\xC3\xBCnchen");
     const std::string exiv2 = testing::RunCommand("exiv2 -px '" + dst + "' 2>&1");
     EXPECT_EQ(exiv2.find("Failed to decode XMP"), std::string::npos) << exiv2;
+
+    // A sidecar with the image's IPTC imported, and one whose values go into the image's tags.
+    const std::string sidecar = dir.file("side.xmp");
+    auto plain = MakeOwned<TXMP>(true);
+    plain->SetValue(kNsDc, "dc:creator", "Carl");
+    ASSERT_TRUE(plain->SaveToFile(sidecar, dst, true));
+    EXPECT_EQ(testing::Exiftool("-IPTC:By-line", dst), "Carl");
+    auto withIptc = MakeOwned<TXMP>(true);
+    ASSERT_TRUE(withIptc->LoadFromFile(sidecar, src, true));
+    EXPECT_EQ(withIptc->FindData(kNsDc, "dc:creator")->GetDisplayText(), "Ann,Bob") << "the image's IPTC wins";
+    EXPECT_FALSE(plain->ExportTagsToImageFile(dir.file("missing.jpg")));
 }
 
 }  // namespace

@@ -224,13 +224,49 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
         << "DateTimeOriginal wins";
     EXPECT_EQ(x->FindData(kNsDc, "dc:title")->GetDisplayText(), "src");
 
+    // exiftool's own conversion of the same file is the oracle for what the import gives.
+    if (std::filesystem::exists(ArgFile("exif2xmp.args")) && std::filesystem::exists(ArgFile("iptc2xmp.args"))) {
+        const std::string oracle = dir.file("oracle.xmp");
+        testing::Sh("exiftool -q -tagsfromfile '" + src + "' -@ '" + ArgFile("exif2xmp.args") + "' -@ '" +
+                    ArgFile("iptc2xmp.args") + "' -o '" + oracle + "'");
+        auto theirs = MakeOwned<TXMP>(true);
+        ASSERT_TRUE(theirs->LoadSidecar(oracle));
+        struct Same {
+            const char* ns;
+            const char* name;
+        };
+        // Not compared, as they differ by design: 2:62/2:63 (exiftool only), the title from the file name and
+        // the XPTitle and UserComment of the export (ours only).
+        const Same same[] = {{kNsDc, "dc:subject"},
+                             {kNsDc, "dc:creator"},
+                             {kNsPhotoshop, "photoshop:City"},
+                             {kNsPhotoshop, "photoshop:Headline"},
+                             {kNsExif, "exif:UserComment"},
+                             {kNsTiff, "tiff:Make"},
+                             {kNsTiff, "tiff:ImageDescription"}};
+        for (const auto& c : same) {
+            const TMacroParam* a = x->FindData(c.ns, c.name);
+            const TMacroParam* b = theirs->FindData(c.ns, c.name);
+            ASSERT_NE(a, nullptr) << c.name;
+            ASSERT_NE(b, nullptr) << c.name;
+            EXPECT_EQ(a->GetDisplayText(), b->GetDisplayText()) << c.name;
+        }
+        for (const char* name : {"exif:DateTimeOriginal"}) {
+            const Variant a = x->GetValue(kNsExif, name), b = theirs->GetValue(kNsExif, name);
+            ASSERT_TRUE(a.IsDate() && b.IsDate()) << name;
+            EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", a.AsDateTime()),
+                      FormatDateTime("yyyy-mm-dd hh:nn:ss", b.AsDateTime()));
+        }
+    }
+
     const std::string dst = dir.file("dst.jpg");
     testing::Sh("convert -size 8x8 xc:white '" + dst + "'");
     // A destination with EXIF of its own, so that the judge's list of missing required tags is the same.
     testing::Sh("exiftool -q -overwrite_original -EXIF:Make=Other -EXIF:UserComment=old '" + dst + "'");
     auto warnings = [&] {
         std::set<std::string> out;
-        for (const std::string& line : testing::Lines(testing::RunCommand("exiftool -validate -warning -a '" + dst + "' 2>&1"))) {
+        for (const std::string& line :
+             testing::Lines(testing::RunCommand("exiftool -validate -warning -a '" + dst + "' 2>&1"))) {
             std::string squeezed;
             for (char c : line)
                 if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
@@ -244,7 +280,9 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
     for (const std::string& w : warnings())
         if (!before.count(w)) added.insert(w);
     // Only the kept product text, longer than the 32 characters the IPTC standard gives 2:65.
-    EXPECT_EQ(added, (std::set<std::string>{"Warning : [minor] IPTC OriginatingProgram too long (37 bytes; should be 32 max)"}));
+    EXPECT_EQ(
+        added,
+        (std::set<std::string>{"Warning : [minor] IPTC OriginatingProgram too long (37 bytes; should be 32 max)"}));
     EXPECT_EQ(testing::Exiftool("-sep '|' -IPTC:Keywords", dst), "sun|sea");
     EXPECT_EQ(testing::Exiftool("-IPTC:City", dst), "M\xC3\xBCnchen");
     EXPECT_EQ(testing::Exiftool("-IPTC:DateCreated", dst), "2005:06:07");

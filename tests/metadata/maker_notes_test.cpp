@@ -523,6 +523,100 @@ TEST(MakerNotes, RebuiltCanonNoteKeepsItsFooterAndDropsPointersOutside) {
     }
 }
 
+// A thumbnail that is not written takes its directory with it: Compression 6 without 513 and 514 is a
+// broken IFD1. The reasons: refused on reading, too large, dropped to fit.
+TEST(MakerNotes, ThumbnailDirectoryWithoutItsThumbnailIsNotCarried) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+    for (bool mm : {false, true}) {
+        SCOPED_TRACE(mm ? "MM" : "II");
+        TiffBytes b(mm);
+        std::vector<uint8_t> fake(28, 0x55);  // not a JPEG: refused on reading
+        auto build = [&](uint32_t at) {
+            return b.Build({TDir{{b.Ascii(271, "Maker"), b.Pointer(34665, 2)}, 1},
+                            TDir{{b.Short(259, {6}), b.Long(513, at), b.Long(514, static_cast<uint32_t>(fake.size()))}},
+                            TDir{{b.Short(34855, {200})}}});
+        };
+        auto tiff = build(0);
+        tiff = build(static_cast<uint32_t>(tiff.size()));
+        tiff.insert(tiff.end(), fake.begin(), fake.end());
+        TCarry carry;
+        Carry(carry, tiff);
+        EXPECT_EQ(vx::testing::Exiftool("-IFD1:all", carry.dst), "");
+        EXPECT_EQ(vx::testing::Exiftool("-n -ExifIFD:ISO", carry.dst), "200");
+        const std::string warnings = vx::testing::RunCommand("exiftool -validate -warning -a '" + carry.dst + "'");
+        EXPECT_EQ(warnings.find("IFD1"), std::string::npos) << warnings;
+    }
+}
+
+// A TIFF changed in place still holds its note: the entry keeps pointing at it, nothing is moved.
+TEST(MakerNotes, TiffChangedInPlaceKeepsPointingAtItsOwnNote) {
+    vx::testing::TempDir dir;
+    const std::string file = dir.file("own.tif");
+    const auto cases = NoteCases();
+    const auto tiff = CameraStructure(true, "Panasonic", [&](uint32_t o) { return cases[0].build(true, o); });
+    WriteFileAtomic(file, tiff);
+    TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(false, false);
+    const TTifTag* before = doc.ExifIFD.FindTag(37500);
+    ASSERT_NE(before, nullptr);
+    const int64_t offset = before->ValueOffset;
+    const auto bytes = before->Data();
+    doc.IFDs[0].Tags.Add()->TagNumber = 270;
+    doc.IFDs[0].FindTag(270)->DataFormat = tdfAsciiString;
+    doc.IFDs[0].FindTag(270)->SetValue("changed");
+    ASSERT_TRUE(doc.SaveMetadata());
+    const auto written = ReadFileBytes(file);
+    // Only the header's first-directory offset changes in the old part of the file.
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 8, written.begin() + static_cast<long>(tiff.size())),
+              std::vector<uint8_t>(tiff.begin() + 8, tiff.end()));
+    TTif back;
+    back.FileName = file;
+    back.LoadFromFile(false, false);
+    ASSERT_NE(back.ExifIFD.FindTag(37500), nullptr);
+    EXPECT_EQ(back.ExifIFD.FindTag(37500)->ValueOffset, offset);
+    EXPECT_EQ(back.ExifIFD.FindTag(37500)->Data(), bytes);
+    EXPECT_EQ(back.GetTagValueByNumber(270), "changed");
+}
+
+// Under the segment limit: the note at its offset first, then moved or rebuilt, then without thumbnails,
+// then without the note.
+TEST(MakerNotes, SegmentLimitGivesUpTheNotesPlaceBeforeTheThumbnail) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+    std::vector<uint8_t> thumb(15000, 0);
+    thumb[0] = 0xFF, thumb[1] = 0xD8, thumb[thumb.size() - 2] = 0xFF, thumb[thumb.size() - 1] = 0xD9;
+    const bool mm = false;
+    TiffBytes b(mm);
+    // The note stands behind the thumbnail: kept there, the block would hold the thumbnail twice over.
+    std::vector<uint8_t> filler(65000 - thumb.size() - 600, 0);
+    auto note = [&](uint32_t o) {
+        TiffBytes n(mm);
+        return NoteIfd(mm, {}, {n.Ascii(6, "IMG:EOS JPEG"), n.Long(8, 1234), n.Undefined(0x0099, filler)}, o);
+    };
+    auto build = [&](uint32_t thumbAt, uint32_t noteAt) {
+        TEntry mn = b.Undefined(37500, note(noteAt));
+        mn.rawOffset = noteAt;
+        return b.Build(
+            {TDir{{b.Ascii(271, "Canon"), b.Pointer(34665, 2)}, 1},
+             TDir{{b.Short(259, {6}), b.Long(513, thumbAt), b.Long(514, static_cast<uint32_t>(thumb.size()))}},
+             TDir{{mn}}});
+    };
+    auto head = build(0, 0);
+    const uint32_t thumbAt = static_cast<uint32_t>(head.size());
+    const uint32_t noteAt = static_cast<uint32_t>(thumbAt + thumb.size() + (thumb.size() & 1));
+    auto tiff = build(thumbAt, noteAt);
+    tiff.insert(tiff.end(), thumb.begin(), thumb.end());
+    if (thumb.size() & 1) tiff.push_back(0);
+    const auto bytes = note(noteAt);
+    tiff.insert(tiff.end(), bytes.begin(), bytes.end());
+
+    TCarry carry;
+    Carry(carry, tiff);
+    EXPECT_TRUE(carry.notes.empty()) << carry.notes.front();
+    EXPECT_EQ(vx::testing::Exiftool("-n -Canon:CanonImageType -Canon:FileNumber", carry.dst), "IMG:EOS JPEG\n1234");
+    EXPECT_EQ(vx::testing::Exiftool("-n -IFD1:ThumbnailLength", carry.dst), std::to_string(thumb.size()));
+}
+
 // A note that cannot stay at its offset (here: none is known, as after a model file): self-relative notes
 // move whole, the known directories are rebuilt, the rest are left out with a note.
 TEST(MakerNotes, NotesThatCannotStayMoveRebuildOrAreLeftOut) {

@@ -617,6 +617,56 @@ TEST(MakerNotes, SegmentLimitGivesUpTheNotesPlaceBeforeTheThumbnail) {
     EXPECT_EQ(vx::testing::Exiftool("-n -IFD1:ThumbnailLength", carry.dst), std::to_string(thumb.size()));
 }
 
+// Footers, widening and sub-directory walks stay inside the structure that holds the note.
+TEST(MakerNotes, DamagedNotePointersStayInsideTheirStructure) {
+    auto olympus = [&](std::vector<uint32_t> subs) {
+        return [=](bool, uint32_t) {
+            TiffBytes b(false);
+            std::vector<uint8_t> head = Bytes(std::string("OLYMPUS\0II\3\0", 12));
+            std::vector<TEntry> entries;
+            for (size_t i = 0; i < subs.size(); ++i)
+                entries.push_back(TEntry{static_cast<uint16_t>(0x2010 + 0x10 * i), 13, 1, b.U32({subs[i]})});
+            return TCameraNote{NoteIfd(false, head, entries, 0), std::vector<uint8_t>(40, 0xEE)};
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* make;
+        std::function<TCameraNote(bool, uint32_t)> build;
+    } cases[] = {
+        {"olympus directory at itself and far away", "OLYMPUS", olympus({12, 12, 0x7FFFFFF0})},
+        {"olympus directory past the structure", "OLYMPUS", olympus({0xFFF0})},
+        {"nikon preview past the structure", "NIKON",
+         [](bool, uint32_t) {
+             TiffBytes b(false);
+             auto inner = b.Build({TDir{{b.Ascii(4, "FINE  "), b.Long(0x11, 0x10000)}}});
+             std::vector<uint8_t> note = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0};
+             note.insert(note.end(), inner.begin(), inner.end());
+             return TCameraNote{note, {}};
+         }},
+        {"canon footer naming a place past the note", "Canon",
+         [](bool, uint32_t o) {
+             auto note = CanonNote(false, o);
+             auto footer = CanonFooter(false, o + 100000);
+             note.insert(note.end(), footer.begin(), footer.end());
+             return TCameraNote{note, {}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tiff = CameraStructure(false, c.make, [&](uint32_t o) { return c.build(false, o); });
+        TTif doc;
+        ASSERT_NO_THROW(Load(doc, tiff));
+        const TTifTag* note = doc.ExifIFD.FindTag(37500);
+        ASSERT_NE(note, nullptr);
+        EXPECT_LE(note->ValueOffset + static_cast<int64_t>(note->Data().size()), static_cast<int64_t>(tiff.size()));
+        EXPECT_EQ(note->Components, note->Data().size());
+        TTif back;
+        ASSERT_NO_THROW(Load(back, Save(doc, tboMotorola)));
+        ASSERT_NO_THROW(Load(back, Save(doc, tboIntel)));
+    }
+}
+
 // A note that cannot stay at its offset (here: none is known, as after a model file): self-relative notes
 // move whole, the known directories are rebuilt, the rest are left out with a note.
 TEST(MakerNotes, NotesThatCannotStayMoveRebuildOrAreLeftOut) {

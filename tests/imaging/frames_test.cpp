@@ -468,3 +468,70 @@ TEST(BuiltInFrames, OutputsArePinnedOnEveryThreadCount) {
 
 }  // namespace
 }  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameLayer, AccentFramesThePictureWhereTheShadowMovedIt) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    layer->SetFrameColor(clBlue);
+    layer->SetFrameSize(10);
+    layer->SetFrameUnit(fuPixels);
+    layer->SetDropShadow(true);
+    layer->SetShadowUnit(fuPixels);
+    layer->SetShadowSize(5);
+    layer->SetShadowDirection(wdCenter);  // moves the framed picture by (5, 5)
+    layer->SetUseAccentFramer(true);
+    layer->AccentFramer()->SetFrameColor(clLime);
+    layer->AccentFramer()->SetFrameSize(2);
+    layer->AccentFramer()->SetFrameUnit(fuPixels);
+    TBitmap out;
+    RenderWithAccent(*layer, Solid(100, 80, clRed), out, true, fmNormal, 0);
+    ASSERT_EQ(out.Width(), 130);
+    // The picture lies at (15, 15) to (115, 95); the accent's border sits just outside it.
+    EXPECT_EQ(PackedToColor(out.PixelColor(13, 50)), clLime);
+    EXPECT_EQ(PackedToColor(out.PixelColor(116, 50)), clLime);
+    EXPECT_EQ(PackedToColor(out.PixelColor(16, 50)), clRed);
+    EXPECT_EQ(PackedToColor(out.PixelColor(50, 13)), clLime);
+    EXPECT_NE(PackedToColor(out.PixelColor(8, 50)), clLime);
+}
+
+TEST(FrameLayer, LeftToUsDecisions) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    // A custom-mask shadow is not limited by the layer; the shadow itself stops at the longer side.
+    layer->SetFrameStyle(fsCustomMask);
+    layer->SetDropShadow(true);
+    layer->SetShadowUnit(fuPixels);
+    layer->SetShadowSize(1000);
+    TBitmap out;
+    RenderFrameLayer(*layer, Solid(60, 40, clRed), out, true, fmNormal, 0, nullptr);
+    EXPECT_EQ(out.Width(), 120);
+    EXPECT_EQ(out.Height(), 100);
+
+    // A circular gradient leaves the frame in its colour.
+    auto g = NewDesign();
+    TFramer* round = AddFrameLayer(*g.get());
+    round->SetFrameColor(clBlue);
+    round->SetFrameFillStyle(ffsGradient);
+    round->SetGradientDirection(gdCircular);
+    round->SetFrameSize(5);
+    round->SetFrameUnit(fuPixels);
+    RenderFrameLayer(*round, Solid(40, 30, clRed), out, true, fmNormal, 0, nullptr);
+    EXPECT_EQ(PackedToColor(out.PixelColor(0, 0)), clBlue);
+    EXPECT_EQ(PackedToColor(out.PixelColor(49, 39)), clBlue);
+
+    // Without Grow the longer side stays and the other follows the inner proportions: 600 x 406.67, whose
+    // fraction rounds up, so the kept side gives a pixel.
+    auto k = NewDesign();
+    TFramer* kept = AddFrameLayer(*k.get());
+    kept->SetFrameSize(10);
+    kept->SetFrameUnit(fuPixels);
+    RenderFrameLayer(*kept, Solid(600, 400, clRed), out, false, fmNormal, 0, nullptr);
+    EXPECT_EQ(out.Width(), 599);
+    EXPECT_EQ(out.Height(), 406);
+}
+
+}  // namespace
+}  // namespace vx::testing

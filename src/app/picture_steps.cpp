@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "imaging/convolution_transform.h"
+#include "imaging/frame_render.h"
 #include "imaging/resize_transform.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/numeric.h"
@@ -68,6 +69,10 @@ void TLibraryPictureSteps::Sharpen(TDibGraphic& picture, int amount) {
     sharpen.Apply(picture);
 }
 
-void TLibraryPictureSteps::Frame(TDibGraphic&, int, const std::string&) {}
+void TLibraryPictureSteps::Frame(TDibGraphic& picture, const TFrameDesign& design) {
+    TBitmap framed;
+    ApplyFrameDesign(design, picture, framed);
+    picture.SwapImage(framed);
+}
 
 }  // namespace vx

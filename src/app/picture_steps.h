@@ -8,6 +8,8 @@
 
 namespace vx {
 
+class TFrameDesign;
+
 struct TLoadedPicture {
     std::unique_ptr<TDibGraphic> Picture;
     bool Placeholder = false;  // the file was missing or unreadable: no photo to process
@@ -19,24 +21,25 @@ struct TLoadedPicture {
 class IPictureSteps {
 public:
     virtual ~IPictureSteps() = default;
-    // Thread-safe: the batch decodes the next files on worker threads.
+    // Decodes the file by the picture class of its extension. Thread-safe: the batch decodes the next
+    // files on worker threads (the window's own loads go through its image item).
     virtual TLoadedPicture Load(const std::string& path) = 0;
     // Resizes source into dest (a copy when it already fits). method: 0 "Smart" (no interpolation),
     // 1 Lanczos3, 2 B-Spline; others resize as "Smart".
     virtual void Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) = 0;
     virtual void Sharpen(TDibGraphic& picture, int amount) = 0;
-    // design: 0 "No Frame", 1 or 2 the frame models; an empty sign draws no caption.
-    virtual void Frame(TDibGraphic& picture, int design, const std::string& sign) = 0;
+    // The design's layers, then its captions and watermarks.
+    virtual void Frame(TDibGraphic& picture, const TFrameDesign& design) = 0;
 };
 
 // Over the landed picture classes and transforms: the registered formats, the resize transform with the
-// effect processor's proportional sizes, the sharpen transform. Frames are not drawn yet.
+// effect processor's proportional sizes, the sharpen transform, the frame renderer.
 class TLibraryPictureSteps : public IPictureSteps {
 public:
     TLoadedPicture Load(const std::string& path) override;
     void Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) override;
     void Sharpen(TDibGraphic& picture, int amount) override;
-    void Frame(TDibGraphic& picture, int design, const std::string& sign) override;
+    void Frame(TDibGraphic& picture, const TFrameDesign& design) override;
 };
 
 // The target size of a proportional resize of pw x ph to a longest side of `side`: the longer side takes

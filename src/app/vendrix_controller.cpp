@@ -2,16 +2,23 @@
 #include "app/vendrix_controller.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/jpeg_size_search.h"
+#include "app/sign_caption.h"
 #include "framework/public_unit.h"
 #include "framework/ui/dialog_ask_once.h"
+#include "imaging/builtin_frames.h"
+#include "imaging/captions.h"
+#include "imaging/frame_design.h"
+#include "imaging/image_item.h"
 #include "metadata/tif.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/job_queue.h"
+#include "platform/rtl/parallel_for.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
 
@@ -21,8 +28,15 @@ namespace {
 
 const char* const kLoadFirst = "Please load a picture first.";
 
-// Decoded pictures held ahead of the batch: three 24 MP photos.
+// Decoded pictures held or being made ahead of the batch: three 24 MP photos. Decoding a camera JPEG takes longer than
+// everything else done with it, so several decoders keep the batch fed.
 constexpr size_t kDecodeAheadBytes = 224u << 20;
+
+int DecodeWorkers() {
+    const int env = std::getenv("VX_DECODE_WORKERS") ? std::atoi(std::getenv("VX_DECODE_WORKERS")) : 0;
+    if (env > 0) return env;
+    return std::clamp(ParallelThreads() / 3, 1, 4);
+}
 
 // Names go into rich-text progress lines.
 std::string EscapeHtml(const std::string& text) {
@@ -39,29 +53,49 @@ struct TVendrixController::TBusy {
 };
 
 TVendrixController::TVendrixController(IVendrixView& view, IPictureSteps& steps)
-    : view_(view), steps_(steps), picture_(std::make_unique<TDibGraphic>()), document_(Construct<TTif>()) {}
+    : view_(view),
+      steps_(steps),
+      item_(Construct<TImageItem>()),
+      designs_{Construct<TFrameDesign>(), Construct<TFrameDesign>(), Construct<TFrameDesign>()},
+      sign_(Construct<TImageCaption>()),
+      document_(Construct<TTif>()) {
+    BuildBuiltInFrameDesign(*designs_[1], 1);
+    BuildBuiltInFrameDesign(*designs_[2], 2);
+    MakeBuiltInSignCaption(*sign_);
+}
 
 TVendrixController::~TVendrixController() {
     FreeObject(document_);
+    FreeObject(sign_);
+    for (TFrameDesign* d : designs_) FreeObject(d);
+    FreeObject(item_);
+}
+
+const TDibGraphic* TVendrixController::Picture() const {
+    return item_->Picture();
 }
 
 bool TVendrixController::HasPicture() const {
-    return picture_ && !picture_->Empty() && !placeholder_;
+    return !item_->Picture()->Empty() && !item_->IsPlaceholder();
 }
 
 std::string TVendrixController::WindowCaption() const {
     std::string caption = "Vendrix " + GetAppVersion();
     if (!fileName_.empty())
-        caption += " - " + fileName_ + " " +
-                   Format("(%dx%d)", {picture_ ? picture_->Width() : 0, picture_ ? picture_->Height() : 0});
+        caption += " - " + fileName_ + " " + Format("(%dx%d)", {Picture()->Width(), Picture()->Height()});
     return caption;
 }
 
-void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
+void TVendrixController::ReadCaptionSetting() {
+    ReadSignCaption(Settings.Caption, *sign_);
+}
+
+void TVendrixController::StoreCaptionSetting() {
+    Settings.Caption = SignCaptionModelText(*sign_);
+}
+
+void TVendrixController::ReadDocument(const std::string& path) {
     fileName_ = path;
-    picture_ = loaded.Picture ? std::move(loaded.Picture) : std::make_unique<TDibGraphic>();
-    placeholder_ = loaded.Placeholder;
-    uprighted_ = loaded.Uprighted;
     backup_.reset();
     document_->Clear();
     document_->FileName = path;
@@ -72,7 +106,25 @@ void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
 }
 
 void TVendrixController::LoadImageFile(const std::string& path) {
-    Adopt(steps_.Load(path), path);
+    item_->UnloadImage();
+    item_->SetFileName(path);
+    item_->LoadImageAutoRotate(false, true);
+    uprighted_ = false;  // the item does not turn pictures by their orientation yet
+    ReadDocument(path);
+}
+
+void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
+    // A picture decoded ahead goes into the item as loaded; a failed one loads again through the item,
+    // which shows its placeholder.
+    if (loaded.Placeholder || !loaded.Picture) {
+        LoadImageFile(path);
+        return;
+    }
+    item_->SetFileName(path);
+    item_->SetPicture(std::move(loaded.Picture));
+    item_->LoadImage(false, true, true);
+    uprighted_ = loaded.Uprighted;
+    ReadDocument(path);
 }
 
 void TVendrixController::ActLoad() {
@@ -82,12 +134,16 @@ void TVendrixController::ActLoad() {
 }
 
 void TVendrixController::ResizeWorking() {
-    // Always from the picture as loaded: a second resize starts afresh and drops a frame.
-    if (!resized_) backup_ = std::move(picture_);
+    // Always from the picture as loaded: a second resize starts afresh and drops a frame. The backup takes
+    // the loaded pixels themselves, not a copy.
+    if (!resized_) {
+        backup_ = std::make_unique<TDibGraphic>();
+        backup_->SwapImage(*item_->Picture());
+    }
     auto result = std::make_unique<TDibGraphic>();
     steps_.Resize(*backup_, *result, Settings.Width, Settings.ResizeMethod);
     if (Settings.Sharpen) steps_.Sharpen(*result, 30);
-    picture_ = std::move(result);
+    item_->SetPicture(std::move(result));
     resized_ = true;
     framed_ = false;
 }
@@ -109,8 +165,18 @@ void TVendrixController::ActResize() {
 }
 
 void TVendrixController::FrameWorking() {
-    const std::string sign = Trim(Settings.Sign).empty() ? std::string() : Settings.Sign;
-    steps_.Frame(*picture_, Settings.FrameChoice(), sign);
+    TFrameDesign& design = *designs_[Settings.FrameChoice()];
+    design.Captions()->Clear();
+    if (!Trim(Settings.Sign).empty()) {
+        auto* sign = static_cast<TImageCaption*>(sign_->CopyToClass(design.Captions(), true));
+        sign->SetCaptionTextString(Settings.Sign);
+        // The reference follows the picture's orientation.
+        const bool portrait = Picture()->Width() < Picture()->Height();
+        sign->SetRelativityWidth(portrait ? 480 : 640);
+        sign->SetRelativityHeight(portrait ? 640 : 480);
+        sign->SetRelativeSizes(true);
+    }
+    steps_.Frame(*item_->Picture(), design);
     framed_ = true;
 }
 
@@ -184,13 +250,14 @@ std::string TVendrixController::SaveToTargetSize(const std::string& path) {
         build = [&](const std::vector<uint8_t>& encoded) {
             return CarryMetadataIntoJpeg(*document_, encoded, uprighted_);
         };
-    const TSizeSearchResult found = SearchJpegQuality(*picture_, budget, limit, build, [&](int q) {
+    const TSizeSearchResult found = SearchJpegQuality(*Picture(), budget, limit, build, [&](int q) {
         std::string text = "(";  // built in steps: GCC 12 misreads "(" + to_string as an overlapping copy
         text += std::to_string(q);
         text += "%)";
         view_.SetQualityText(text);
         view_.ProcessEvents();
     });
+    lastQuality_ = found.Quality;
     if (found.Quality == 0) return {};
     WriteFileAtomic(target, found.File);
     return target;
@@ -305,20 +372,26 @@ void TVendrixController::ApplyBatch() {
     if (DecodeAhead && count > 1)
         ahead = std::make_unique<TOrderedJobQueue<TLoadedPicture>>(
             count, [&](int i) { return steps_.Load(files[static_cast<size_t>(i)]); },
-            [](const TLoadedPicture& p) { return p.Bytes(); }, kDecodeAheadBytes, 2);
+            [](const TLoadedPicture& p) { return p.Bytes(); }, kDecodeAheadBytes, DecodeWorkers());
 
     for (int i = 0; i < count; ++i) {
         const std::string& path = files[static_cast<size_t>(i)];
         const std::string name = ExtractFileName(path);
         view_.ProgressPos(i + 1);
         view_.ProgressText("Loading file " + EscapeHtml(name));
-        Adopt(ahead ? ahead->Take(i) : steps_.Load(path), path);
+        TLoadedPicture loaded = ahead ? ahead->Take(i) : steps_.Load(path);
+        TFileOutcome outcome;
+        outcome.Source = path;
+        outcome.Reason = loaded.Reason;
+        Adopt(std::move(loaded), path);
         if (Cancelled()) return;
         // A file that did not load is no photo: no steps, an empty result entry.
         if (!HasPicture()) {
             results.emplace_back();
+            if (OnFileDone) OnFileDone(outcome);
             continue;
         }
+        outcome.Loaded = true;
         view_.ProgressText("Resizing file " + EscapeHtml(name));
         ResizeWorking();
         view_.PictureChanged();
@@ -329,13 +402,18 @@ void TVendrixController::ApplyBatch() {
         if (Cancelled()) return;
         const std::string target =
             IncludeTrailingPathDelimiter(folder) + Trim(Settings.Prefix) + ChangeFileExt(name, ".jpg");
+        outcome.Target = target;
         if (!TargetJpegExists(target)) {
             view_.ProgressText("Saving file " + EscapeHtml(name) + " to <br>" + EscapeHtml(target));
-            results.push_back(SaveToTargetSize(target));
+            outcome.Written = SaveToTargetSize(target);
+            outcome.Quality = outcome.Written.empty() ? 0 : lastQuality_;
+            results.push_back(outcome.Written);
         } else {
+            outcome.Skipped = true;
             view_.InformOnce("OverwriteBatchFile", "Skipped file " + name + " to file " + target +
                                                        " because the target file already exists.");
         }
+        if (OnFileDone) OnFileDone(outcome);
         if (Cancelled()) return;
     }
     ahead.reset();

@@ -2,6 +2,7 @@
 // The logic of the main window without widgets: the working picture and its state, the single-picture
 // actions, the batch list, the batch run and the target-size save. The window is a thin shell over it;
 // tests drive it through a scripted view.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace vx {
 
 class TTif;
+class TImageItem;
+class TFrameDesign;
+class TImageCaption;
 
 // What the controller asks of the window.
 class IVendrixView {
@@ -59,8 +63,17 @@ public:
     bool UploadWithFtpDialog(const std::vector<std::string>& files);
 
     bool HasPicture() const;  // a photo is loaded (not a placeholder)
-    const TDibGraphic* Picture() const { return picture_.get(); }
+    const TDibGraphic* Picture() const;
+    // The picture as loaded, once a resize has started from it; else null.
+    const TDibGraphic* Backup() const { return backup_.get(); }
+    TImageItem& Item() { return *item_; }
     const std::string& FileName() const { return fileName_; }
+    // The signature caption template; Settings.Caption is read into it by ReadCaptionSetting.
+    TImageCaption& SignCaption() { return *sign_; }
+    void ReadCaptionSetting();   // a stored caption that cannot be read leaves the built-in one
+    void StoreCaptionSetting();  // Settings.Caption := the sign caption's model text
+    // 0 the no-frame design, 1 and 2 the frame models.
+    TFrameDesign& Design(int index) { return *designs_[index]; }
     bool Resized() const { return resized_; }
     bool Framed() const { return framed_; }
     TTif& Document() { return *document_; }
@@ -78,6 +91,15 @@ public:
     void ApplyBatch();
     // Decode the next files on worker threads while the current one is processed.
     bool DecodeAhead = true;
+    // What became of each file of a run, for callers that report per file (bench/vx-batch).
+    struct TFileOutcome {
+        std::string Source, Target;  // Target: the name that was tested, empty when the file did not load
+        std::string Written;         // the file written; empty when skipped, unreadable or nothing fitted
+        int Quality = 0;             // the quality written
+        bool Loaded = false, Skipped = false;
+        std::string Reason;  // why it did not load
+    };
+    std::function<void(const TFileOutcome&)> OnFileDone;
 
     // A batch run, a quality search or an upload is in progress: the commands that would start another
     // or replace the working picture do nothing.
@@ -89,20 +111,25 @@ public:
 private:
     struct TBusy;
     void Adopt(TLoadedPicture loaded, const std::string& path);
+    void ReadDocument(const std::string& path);
     void ResizeWorking();
     void FrameWorking();
     bool Cancelled();
 
     IVendrixView& view_;
     IPictureSteps& steps_;
-    std::unique_ptr<TDibGraphic> picture_, backup_;
-    bool placeholder_ = true, uprighted_ = false;
+    TImageItem* item_;
+    std::unique_ptr<TDibGraphic> backup_;
+    TFrameDesign* designs_[3];
+    TImageCaption* sign_;
+    bool uprighted_ = false;
     std::string fileName_;
     TTif* document_;
     bool resized_ = false, framed_ = false;
     std::vector<std::string> batch_;
     int busy_ = 0;
-    bool running_ = false, closeRequested_ = false;
+    bool closeRequested_ = false;
+    int lastQuality_ = 0;
 };
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QString>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <cmath>
 #include <mutex>
@@ -32,7 +33,14 @@ int64_t AllocatedBytes() {
 
 std::string NewGuidString() {
     std::lock_guard guard(CommonLock());
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
+    // A version-4 UUID from the process's securely seeded generator: one system call per identity made
+    // the object model slow wherever many objects are made at once (a packet copies hundreds).
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), 16);
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithBraces).toUpper().toStdString();
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view oldText, std::string_view newText) {

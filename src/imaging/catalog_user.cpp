@@ -1,6 +1,7 @@
 #include "imaging/catalog_user.h"
 
 #include "imaging/detail/field_props.h"
+#include "imaging/image_library.h"
 
 namespace vx {
 
@@ -86,7 +87,8 @@ TzqUser::~TzqUser() {
 }
 
 void TzqUser::SetDefaultShare(const std::string& value) {
-    defaultShare_ = value;
+    // Read by the catalog while pictures load.
+    LockedAssignString(defaultShare_, value);
 }
 
 }  // namespace vx

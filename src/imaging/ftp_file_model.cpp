@@ -1,8 +1,8 @@
 #include "imaging/ftp_file_model.h"
 
 #include "framework/file_functions.h"
+#include "imaging/image_item.h"
 #include "platform/persist/class_builder.h"
-#include "platform/persist/prop_variant.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
 
@@ -77,7 +77,7 @@ void TFTPFileModel::LoadModelFromStream(TStream& stream, bool compressed) {
 }
 
 TFTPFileItem* AddUploadFile(TFTPFileModel* model, const std::string& localFileName, TXOMObject* gallery,
-                            TXOMObject* collection, TXOMObject* imageItem, bool force,
+                            TXOMObject* collection, TImageItem* imageItem, bool force,
                             const std::string& imageDimensions, const std::string& thumbDimensions) {
     if (!model || !model->FTPItems) return nullptr;
     TFTPFileItems* items = model->FTPItems;
@@ -89,9 +89,9 @@ TFTPFileItem* AddUploadFile(TFTPFileModel* model, const std::string& localFileNa
     if (gallery) item->SetImageItemGalleryGUID(gallery->GUID());
     if (imageItem) {
         item->SetImageItemGUID(imageItem->GUID());
-        item->SetImageItemFileSize(static_cast<uint32_t>(GetPropValue(*imageItem, "FileSize").AsInt64()));
-        item->SetImageItemFileStamp(GetPropValue(*imageItem, "FileStamp").AsDouble());
-        item->SetImageItemFileName(GetPropValue(*imageItem, "FileName").AsString());
+        item->SetImageItemFileSize(imageItem->FileSize());
+        item->SetImageItemFileStamp(imageItem->FileStamp());
+        item->SetImageItemFileName(imageItem->FileName());
     } else {
         item->SetImageItemFileSize(static_cast<uint32_t>(GetFileSizeByName(localFileName)));
         item->SetImageItemFileStamp(GetFileDateTime(localFileName));

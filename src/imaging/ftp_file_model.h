@@ -84,11 +84,13 @@ public:
     void LoadModelFromStream(TStream& stream, bool compressed) override;
 };
 
+class TImageItem;
+
 // Adds a record for a local file, unless one with this exact local name exists and force is off. The
 // relative name is formed against FTPItems' LocalRoot. Gallery, collection and item may be null; size and
 // stamp then come from the file itself.
 TFTPFileItem* AddUploadFile(TFTPFileModel* model, const std::string& localFileName, TXOMObject* gallery,
-                            TXOMObject* collection, TXOMObject* imageItem, bool force,
+                            TXOMObject* collection, TImageItem* imageItem, bool force,
                             const std::string& imageDimensions, const std::string& thumbDimensions);
 // Ascending by SortLength, then by LocalFileName.
 void SortForUpload(TFTPFileModel* model);

@@ -10,6 +10,7 @@
 #include "framework/settings_store.h"
 #include "imaging/catalog_user.h"
 #include "imaging/effect_objects.h"
+#include "imaging/image_library.h"
 #include "platform/rtl/file_names.h"
 
 namespace vx {
@@ -92,6 +93,7 @@ void InitImageLibrary() {
     s.lastEmbedded = s.profileFolder + "Lumoria Last Embedded Profile.icm";
     if (s.srgb == defaultSrgb) ProvideSrgbProfile(s.srgb);
     BuildEffectTable();
+    InitImageItems();
 }
 
 void DoneImageLibrary() {
@@ -104,6 +106,7 @@ void DoneImageLibrary() {
     s.srgb.clear();
     s.lastEmbedded.clear();
     ClearEffectTable();
+    DoneImageItems();
 }
 
 bool ImageLibraryInitialized() {

@@ -35,6 +35,11 @@ inline constexpr int kMaxChainDirectories = 64;
 
 const TEnumType& TifByteOrderType();
 
+// What becomes of a maker note that cannot stay at its own offset: moved as one block (its offsets count
+// from itself), rebuilt from its directory, or left out.
+enum class TNoteFallback { Block, Rebuild, LeaveOut };
+TNoteFallback MakerNoteFallback(const TTifIFD& makerNoteIFD, const std::vector<uint8_t>& note);
+
 // An object-model object. Its owned parts are made with the document and freed with it, so a document
 // may also live on the stack for one read or one rewrite.
 class TTif : public TXOMObject {
@@ -116,8 +121,9 @@ public:
     void WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets);
 
     // Reads the maker note into ExifMarkerNotesIFD. No tag: tag 37500 from any group; no value stream:
-    // the tag's own bytes with base 0.
-    void ParseMakerNotes(const TTifTag* makerNoteTag, TStream* valueStream, int64_t base);
+    // the tag's own bytes with base 0. With a value stream, a note whose own directories reach past its
+    // count takes those bytes in, so that they travel with it.
+    void ParseMakerNotes(TTifTag* makerNoteTag, TStream* valueStream, int64_t base);
 
     TTifTag* FindTag(int number, int mask = tgAll);
     const TTifTag* FindTag(int number, int mask = tgAll) const;
@@ -139,6 +145,9 @@ public:
     bool WriteMetadataToFile(const std::string& fileName);
     // Saves the picture through its class, then carries the document into the file it wrote.
     bool SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName);
+    // Writes a freshly encoded JPEG or TIFF (the stream) with this document's metadata into fileName in one
+    // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
+    void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
     // What WriteMetadataToFile writes into a JPEG fresh from the encoder, from memory to memory: the
     // main window measures each candidate of the target-size save whole before writing one.
     void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target);
@@ -165,6 +174,12 @@ private:
     void DumpDirectory(std::vector<std::string>& lines, const TTifIFD& ifd, TTagTable table);
 
     bool skipMakerNotes_ = false;  // an embedded structure inside a maker note reads no maker notes
+    // Where the writer puts a maker note whose bytes are still valid at their offset: there (a new block),
+    // nowhere new (a file changed in place that still holds it), or wherever it is moved or rebuilt.
+    enum class TNotePlacement { Keep, Point, Move };
+    TNotePlacement notePlacement_ = TNotePlacement::Keep;
+    bool lastNotePinned_ = false;
+    bool carried_ = false;  // filled by CopyMetadataTo: its maker note's offset is another file's
     bool loadComplete_ = true;
     bool loadQuick_ = false;
     std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it

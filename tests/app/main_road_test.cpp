@@ -9,6 +9,7 @@
 #include "platform/codecs/format_table.h"
 #include "platform/rtl/stream.h"
 #include "scripted_view.h"
+#include "testing/qt_app.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
@@ -27,6 +28,7 @@ class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testing::HaveProgram("exiftool") || !testing::HaveProgram("convert")) GTEST_SKIP() << "judges missing";
+        testing::EnsureQApplication();
         RegisterBuiltinGraphicFormats();
         c.Settings.OutputFolder = dir.file("out");
         c.Settings.FTPAfter = false;

@@ -7,13 +7,18 @@
 #include <fstream>
 
 #include "app/jpeg_size_search.h"
+#include "app/sign_caption.h"
 #include "app_fixtures.h"
+#include "framework/persistent_font.h"
 #include "framework/settings_store.h"
+#include "imaging/captions.h"
+#include "imaging/frame_design.h"
 #include "metadata/tif.h"
 #include "platform/codecs/format_table.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/stream.h"
 #include "scripted_view.h"
+#include "testing/qt_app.h"
 #include "testing/settings_sandbox.h"
 #include "testing/temp_dir.h"
 
@@ -24,19 +29,33 @@ using testing::PhotoLike;
 using testing::ScriptedView;
 namespace fs = std::filesystem;
 
-// The library's steps, with the frame calls recorded.
+// The library's steps, with what each frame call got recorded.
 class RecordingSteps : public TLibraryPictureSteps {
 public:
-    std::vector<std::pair<int, std::string>> Frames;
-    void Frame(TDibGraphic& p, int design, const std::string& sign) override {
-        Frames.emplace_back(design, sign);
-        TLibraryPictureSteps::Frame(p, design, sign);
+    struct Call {
+        const TFrameDesign* Design;
+        int Captions;
+        std::string Text;
+        int RefWidth, RefHeight;
+    };
+    std::vector<Call> Frames;
+    void Frame(TDibGraphic& p, const TFrameDesign& design) override {
+        Call call{&design, design.Captions()->Count(), "", 0, 0};
+        if (call.Captions > 0) {
+            const auto* c = static_cast<const TImageCaption*>(design.Captions()->GetItem(0));
+            for (const std::string& line : c->CaptionText()) call.Text += (call.Text.empty() ? "" : "\n") + line;
+            call.RefWidth = c->RelativityWidth();
+            call.RefHeight = c->RelativityHeight();
+        }
+        Frames.push_back(call);
+        TLibraryPictureSteps::Frame(p, design);
     }
 };
 
 class Controller : public ::testing::Test {
 protected:
     Controller() {
+        testing::EnsureQApplication();  // captions measure text with the desktop's fonts
         RegisterBuiltinGraphicFormats();
         c.Settings.OutputFolder = dir.file("out");
         c.Settings.FTPAfter = false;
@@ -170,15 +189,21 @@ TEST_F(Controller, ActionChecksAndTheirNotices) {
 }
 
 TEST_F(Controller, SignatureAndFrameChoiceReachTheFrameStep) {
-    c.LoadImageFile(Photo("s.jpg"));
     struct Case {
         std::string sign;
         bool none, one;
         int design;
-        std::string passed;
+        int w, h;
+        int captions, refW, refH;
     } cases[] = {
-        {"  ", false, true, 1, ""}, {"\xC2\xA9 me", true, false, 0, "\xC2\xA9 me"}, {"x", false, false, 2, "x"}};
+        {"  ", false, true, 1, 640, 480, 0, 0, 0},               // a blank signature adds no caption
+        {"\xC2\xA9 me", true, false, 0, 640, 480, 1, 640, 480},  // landscape reference
+        {"x\ny", false, false, 2, 480, 640, 1, 480, 640},        // portrait; model 2 when no radio is checked
+        {"sq", false, true, 1, 500, 500, 1, 640, 480},           // a square picture is not upright
+    };
+    int n = 0;
     for (const Case& k : cases) {
+        c.LoadImageFile(Photo("s" + std::to_string(n++) + ".jpg", k.w, k.h));
         c.Settings.Sign = k.sign;
         c.Settings.NoFrame = k.none;
         c.Settings.FrameModel1 = k.one;
@@ -186,8 +211,74 @@ TEST_F(Controller, SignatureAndFrameChoiceReachTheFrameStep) {
         c.ActResize();
         c.ActFrame();
         ASSERT_FALSE(steps.Frames.empty());
-        EXPECT_EQ(steps.Frames.back(), std::make_pair(k.design, k.passed));
+        const RecordingSteps::Call& got = steps.Frames.back();
+        EXPECT_EQ(got.Design, &c.Design(k.design)) << k.sign;
+        EXPECT_EQ(got.Captions, k.captions) << k.sign;
+        if (k.captions) {
+            EXPECT_EQ(got.Text, k.sign);
+            EXPECT_EQ(got.RefWidth, k.refW);
+            EXPECT_EQ(got.RefHeight, k.refH);
+        }
     }
+}
+
+TEST_F(Controller, NoFrameWithASignatureChangesOnlyTheCaptionArea) {
+    c.LoadImageFile(Photo("plain.jpg", 800, 600));
+    c.Settings.NoFrame = true;
+    c.Settings.FrameModel1 = false;
+    c.Settings.Sign = "   ";
+    c.ActResize();
+    TDibGraphic before;
+    before.Assign(*c.Picture());
+    c.ActFrame();
+    ASSERT_EQ(c.Picture()->Width(), before.Width());
+    for (int y = 0; y < before.Height(); ++y)
+        ASSERT_EQ(0, std::memcmp(c.Picture()->ScanLine(y), before.ScanLine(y), before.RowBytes())) << y;
+
+    c.Settings.Sign = "\xC2\xA9 2026 Vendrix";
+    c.ActResize();
+    c.ActFrame();
+    ASSERT_EQ(c.Picture()->Width(), before.Width());
+    ASSERT_EQ(c.Picture()->Height(), before.Height());
+    // Changed pixels lie in the lower left, where the caption stands.
+    int changed = 0;
+    for (int y = 0; y < before.Height(); ++y)
+        for (int x = 0; x < before.Width(); ++x) {
+            if (c.Picture()->PixelColor(x, y) == before.PixelColor(x, y)) continue;
+            ++changed;
+            ASSERT_LT(x, before.Width() / 2) << x << "," << y;
+            ASSERT_GT(y, before.Height() / 2) << x << "," << y;
+        }
+    EXPECT_GT(changed, 20);
+}
+
+TEST_F(Controller, FramingDrawsTheModelsBorders) {
+    c.LoadImageFile(Photo("f.jpg", 900, 600));
+    c.Settings.Width = 600;
+    c.Settings.Sign.clear();
+    c.ActResize();
+    TDibGraphic resized;
+    resized.Assign(*c.Picture());
+    c.ActFrame();
+    // Model 1 fits the framed picture back to its width; the border and shadow change the edge pixels.
+    EXPECT_EQ(c.Picture()->Width(), 600);
+    EXPECT_NE(c.Picture()->PixelColor(0, 0), resized.PixelColor(0, 0));
+}
+
+TEST_F(Controller, StoredCaptionRoundTripsAndBadTextKeepsTheBuiltIn) {
+    const std::string builtIn = SignCaptionModelText(c.SignCaption());
+    for (const std::string bad : {std::string(), std::string("object garbage"), std::string("\x01\x02")}) {
+        c.Settings.Caption = bad;
+        c.ReadCaptionSetting();
+        EXPECT_EQ(SignCaptionModelText(c.SignCaption()), builtIn);
+    }
+    c.SignCaption().SetCaptionOffsetX(33);
+    c.StoreCaptionSetting();
+    TVendrixController other(view, steps);
+    other.Settings.Caption = c.Settings.Caption;
+    other.ReadCaptionSetting();
+    EXPECT_EQ(other.SignCaption().CaptionOffsetX(), 33);
+    EXPECT_EQ(other.SignCaption().CaptionsFont()->Name(), "Arial");
 }
 
 TEST_F(Controller, BatchListTakesEachPictureOnceAndCaseMatters) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "framework/file_functions.h"
+#include "imaging/image_item.h"
 #include "metadata/owned_object.h"
 #include "platform/persist/zlib_stream.h"
 #include "testing/temp_dir.h"
@@ -73,6 +74,22 @@ TEST_F(Manifest, AddingTakesTheFileAndComparesLocalNamesExactly) {
     EXPECT_EQ(deep->ImageItemGalleryGUID(), gallery->GUID());
     EXPECT_EQ(deep->ImageItemCollectionGUID(), "");
     EXPECT_EQ(FindByFtpFileName(model->FTPItems, "SUB/Deep.JPG"), deep);  // remote names ignore case
+}
+
+TEST_F(Manifest, AnImageItemGivesItsOwnStampSizeAndName) {
+    const std::string path = File("saved.jpg", 50);
+    auto item = MakeObject<TImageItem>();
+    item->SetFileName("/photos/original.tif");
+    item->SetFileSize(123456);
+    item->SetFileStamp(45000.25);
+    auto collection = MakeObject<TXOMObject>();
+    TFTPFileItem* r = AddUploadFile(model.get(), path, nullptr, collection.get(), item.get(), false, "1x2", "3x4");
+    EXPECT_EQ(r->ImageItemGUID(), item->GUID());
+    EXPECT_EQ(r->ImageItemCollectionGUID(), collection->GUID());
+    EXPECT_EQ(r->ImageItemFileSize(), 123456u);
+    EXPECT_EQ(r->ImageItemFileStamp(), 45000.25);
+    EXPECT_EQ(r->ImageItemFileName(), "/photos/original.tif");
+    EXPECT_EQ(r->ThumbItemDimensions(), "3x4");
 }
 
 TEST_F(Manifest, SavingListsItsOwnFileLastButNotInTheFile) {

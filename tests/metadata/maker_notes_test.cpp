@@ -186,7 +186,9 @@ TEST(MakerNotes, CasioWithoutHeaderWrittenBigEndianAtZero) {
     EXPECT_EQ(Value(back, 2), "3");
 }
 
-TEST(MakerNotes, NotesLeftAsTheyAre) {
+// Notes this program cannot rebuild or move stay byte for byte at their offset in a block of their own
+// order; in the other order their offsets would be stale, so they are left out.
+TEST(MakerNotes, NotesThatCannotMoveStayAtTheirOffsetOrAreLeftOut) {
     struct Case {
         const char* make;
         std::vector<uint8_t> note;
@@ -208,11 +210,20 @@ TEST(MakerNotes, NotesLeftAsTheyAre) {
         Load(doc, Structure(false, c.make, [&](uint32_t) { return c.note; }));
         EXPECT_EQ(doc.ExifMarkerNotesIFD.IFDType, c.type);
         EXPECT_EQ(doc.ExifMarkerNotesIFD.Tags.Count(), c.tags);
+        const int64_t offset = doc.ExifIFD.FindTag(37500)->ValueOffset;
+
+        const auto same = Save(doc, tboIntel);
         TTif back;
-        Load(back, Save(doc, tboMotorola));
-        auto written = back.ExifIFD.FindTag(37500)->Data();
-        written.resize(c.note.size());
-        EXPECT_EQ(written, c.note);
+        Load(back, same);
+        const TTifTag* kept = back.ExifIFD.FindTag(37500);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->ValueOffset, offset);
+        EXPECT_EQ(kept->Data(), c.note);
+
+        TTif other;
+        Load(other, Save(doc, tboMotorola));
+        EXPECT_EQ(other.ExifIFD.FindTag(37500), nullptr);
+        EXPECT_NE(other.ExifIFD.FindTag(34855), nullptr) << "the rest of the directory stays";
     }
     TTif noMake;
     TiffBytes b(false);

@@ -2,16 +2,19 @@
 //   vx-meta dump FILE        the full listing (every group) and the one-line summary
 //   vx-meta carry SRC DST    SRC's metadata into the JPEG DST, as the save to a target size does
 //   vx-meta strip FILE       removes Exif and IPTC from FILE
+//   vx-meta xmp FILE         the XMP packet built after reading FILE (an image or a sidecar)
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "metadata/tif.h"
+#include "metadata/xmp_packet.h"
+#include "metadata/xmp_schema_catalogue.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: vx-meta dump FILE | carry SRC DST | strip FILE\n");
+    std::fprintf(stderr, "usage: vx-meta dump FILE | carry SRC DST | strip FILE | xmp FILE\n");
     return 2;
 }
 
@@ -55,6 +58,23 @@ int Strip(const std::string& file) {
     return written ? 0 : 1;
 }
 
+int Xmp(const std::string& file) {
+    vx::InitXmpSchemaCatalogue();
+    auto* packet = vx::Construct<vx::TXMP>(true);
+    packet->Silent = true;
+    const bool found = packet->LoadFromFile(file);
+    std::vector<std::string> lines;
+    if (found) packet->AppendXMLTo(lines);
+    vx::FreeObject(packet);
+    vx::DoneXmpSchemaCatalogue();
+    if (!found) {
+        std::fprintf(stderr, "vx-meta: %s holds no XMP packet\n", file.c_str());
+        return 1;
+    }
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +84,7 @@ int main(int argc, char** argv) {
         if (command == "dump" && argc == 3) return Dump(argv[2]);
         if (command == "carry" && argc == 4) return Carry(argv[2], argv[3]);
         if (command == "strip" && argc == 3) return Strip(argv[2]);
+        if (command == "xmp" && argc == 3) return Xmp(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vx-meta: %s\n", e.what());
         return 1;

@@ -3,6 +3,7 @@
 // takes the results in index order (the batch run decodes the next pictures while the current one is
 // resized and saved). Results done but not yet taken stay under a byte bound; one is always allowed, so
 // a single huge picture still goes through. Stop (and the destructor) joins every worker.
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -89,12 +90,15 @@ private:
                 Slot& slot = slots_[static_cast<size_t>(index)];
                 slot = std::move(result);
                 slot.done = true;
+                --running_;
+                largest_ = std::max(largest_, slot.bytes);
                 if (index >= taken_)
                     held_ += slot.bytes;
                 else
                     slot.bytes = 0;
             }
             done_.notify_all();
+            room_.notify_all();
         }
     }
 
@@ -106,7 +110,7 @@ private:
     std::mutex mutex_;
     std::condition_variable done_, room_;
     int next_ = 0, taken_ = 0;
-    size_t held_ = 0;
+    size_t held_ = 0, largest_ = 0, running_ = 0;
     bool stopping_ = false;
 };
 

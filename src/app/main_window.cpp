@@ -32,6 +32,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/dialog_ftp_upload.h"
+#include "app/open_picture_dialog.h"
 #include "app/tool_panel_action_handler.h"
 #include "framework/message_dialogs.h"
 #include "framework/public_unit.h"
@@ -39,6 +41,7 @@
 #include "framework/ui/dialog_progress.h"
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/ftp_file_model.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -103,7 +106,8 @@ void TImageView::SetPicture(const TDibGraphic* picture) {
                             QImage::Format_BGR888);
         } else {  // rows stored bottom-up: copied in order
             shared = QImage(rows->Width(), rows->Height(), QImage::Format_BGR888);
-            for (int y = 0; y < rows->Height(); ++y) std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
+            for (int y = 0; y < rows->Height(); ++y)
+                std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
         }
         // One scaled copy per picture: the view never holds or repaints the full-size pixels.
         const QSize bound = QSize(rows->Width(), rows->Height()).boundedTo(QSize(2048, 2048));
@@ -148,6 +152,7 @@ TForm1::TForm1(IPictureSteps& steps, QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     alVendrix->OnUpdate = nullptr;
     FreeObject(Binder);
+    FreeObject(zqOpenPictureDialog1);
 }
 
 void TForm1::BuildLayout() {
@@ -176,6 +181,7 @@ void TForm1::BuildLayout() {
     actSave = alVendrix->Add("actSave", "Save Image", "Actions");
     actUploadToFTP = alVendrix->Add("actUploadToFTP", "&Upload to FTP", "Actions");
     alVendrix->OnUpdate = [this] { UpdateActions(); };
+    zqOpenPictureDialog1 = Construct<TzqOpenPictureDialog>(nullptr);
     Binder = Construct<TAdvToolPanelActionHandler>(nullptr);
     Binder->SetToolPanel(tpTasks);
     Binder->SetActionList(alVendrix);
@@ -576,15 +582,14 @@ void TForm1::InformOnce(const std::string& key, const std::string& text) {
 }
 
 bool TForm1::ChoosePictures(bool multiple, std::vector<std::string>& files) {
-    QFileDialog dialog(this, "Open");
-    dialog.setObjectName("zqOpenPictureDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(Q(GraphicFilter()).split(";;"));
-    if (!controller_->FileName().empty()) dialog.setDirectory(Q(ExtractFilePath(controller_->FileName())));
-    if (UIServices().ExecModal(dialog) != QDialog::Accepted) return false;
-    files.clear();
-    for (const QString& f : dialog.selectedFiles()) files.push_back(S(f));
+    // Multiple selection only for this call (the batch list's add command).
+    struct Single {
+        TzqOpenPictureDialog* d;
+        ~Single() { d->AllowMultiSelect = false; }
+    } single{zqOpenPictureDialog1};
+    zqOpenPictureDialog1->AllowMultiSelect = multiple;
+    if (!zqOpenPictureDialog1->Execute(this)) return false;
+    files = multiple ? zqOpenPictureDialog1->Files : std::vector<std::string>{zqOpenPictureDialog1->FileName};
     return !files.empty();
 }
 
@@ -606,8 +611,19 @@ bool TForm1::ChooseSaveFile(std::string& name) {
     return true;
 }
 
-bool TForm1::UploadFiles(const std::vector<std::string>&) {
-    return false;
+bool TForm1::UploadFiles(const std::vector<std::string>& files) {
+    TdlgFTPUpload dialog(this);
+    TFTPFileModel* manifest = Construct<TFTPFileModel>();
+    struct Free {
+        TFTPFileModel* m;
+        ~Free() { FreeObject(m); }
+    } free{manifest};
+    dialog.SetManifest(manifest);
+    dialog.HideOnlyChanges();
+    for (const std::string& f : files) AddUploadFile(manifest, f, nullptr, nullptr, nullptr, false, "", "");
+    const bool ok = UIServices().ExecModal(dialog) == QDialog::Accepted;
+    repaint();
+    return ok;
 }
 
 void TForm1::SetQualityText(const std::string& text) {

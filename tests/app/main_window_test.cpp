@@ -17,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/dialog_ftp_upload.h"
 #include "app_fixtures.h"
 #include "framework/settings_store.h"
+#include "framework/ui/ui_services.h"
 #include "platform/codecs/format_table.h"
 #include "platform/ui/task_panel.h"
+#include "testing/ftp_server.h"
 #include "testing/qt_app.h"
 #include "testing/settings_sandbox.h"
 
@@ -154,6 +157,42 @@ TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings
     TVendrixSettings back;
     ReadVendrixSettings(back);
     EXPECT_EQ(back.Width, 640);
+}
+
+TEST_F(MainWindow, BatchUploadArrivesByteIdentical) {
+    if (!testing::FtpServer::Available()) GTEST_SKIP() << "no pyftpdlib";
+    testing::FtpServer server;
+    ASSERT_NE(server.Port(), 0);
+    TScriptedUIServices services;
+    services.Steps.push_back([&](QDialog& d) {
+        auto& upload = dynamic_cast<TdlgFTPUpload&>(d);
+        EXPECT_FALSE(upload.cbOnlyChanges->isVisible());
+        upload.dfHost->setText("127.0.0.1");
+        upload.sePort->setValue(server.Port());
+        upload.dfUserName->setText(testing::FtpServer::kUser);
+        upload.dfPassword->setText(testing::FtpServer::kPassword);
+        upload.dfTarget->setText("/web");
+        upload.OKBtn->click();
+        return upload.result();
+    });
+    SetUIServices(&services);
+    struct Restore {
+        ~Restore() { SetUIServices(nullptr); }
+    } restore;
+    TForm1 w(steps);
+    w.show();
+    w.Controller().AddBatchFiles({Photo("one.jpg", 900, 600), Photo("two.jpg", 600, 900)}, true);
+    w.dfOutputFolder->setText(QString::fromStdString(sandbox.dir().file("out")));
+    w.cbFTPAfter->setChecked(true);
+    w.seSaveSize->setValue(40);
+    w.pbApplyBatch->click();
+    EXPECT_EQ(services.Calls, 1);
+    for (const char* name : {"sized_one.JPG", "sized_two.JPG"}) {
+        const std::string local = sandbox.dir().file(std::string("out/") + name);
+        ASSERT_TRUE(std::filesystem::exists(local)) << name;
+        EXPECT_LE(std::filesystem::file_size(local), 40u * 1024);
+        EXPECT_EQ(ReadFileBytes(server.File(std::string("web/") + name)), ReadFileBytes(local)) << name;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <filesystem>
 
 #include "app/dialog_ftp_upload.h"
+#include "app/dialog_image_caption.h"
 #include "app/open_picture_dialog.h"
 #include "app/tool_panel_action_handler.h"
 #include "framework/message_dialogs.h"
@@ -41,6 +42,7 @@
 #include "framework/ui/dialog_progress.h"
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/captions.h"
 #include "imaging/ftp_file_model.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
@@ -233,7 +235,7 @@ void TForm1::BuildLayout() {
     pbCaption = Named(new QPushButton("..."), "pbCaption");
     pbCaption->setToolTip("select fonts, colors and more caption settings...");
     pbCaption->setFixedWidth(28);
-    pbCaption->setEnabled(false);  // the caption designer is not built yet
+    connect(pbCaption, &QPushButton::clicked, this, GuardedSlot([this] { Run([this] { CaptionClick(); }); }));
     signRow->addWidget(pbCaption);
     Lay(framing)->addLayout(signRow);
     rbNoFrame = Named(new QRadioButton("No Frame"), "rbNoFrame");
@@ -480,6 +482,22 @@ void TForm1::FormShow(const QStringList& arguments) {
 void TForm1::LoadImageFile(const std::string& path) {
     if (controller_->Busy()) return;
     controller_->LoadImageFile(path);
+}
+
+void TForm1::CaptionClick() {
+    TImageCaption& sign = controller_->SignCaption();
+    sign.SetCaptionTextString(S(dfSign->toPlainText()));
+    TdlgImageCaption dialog(this);
+    // The sample is the picture as loaded.
+    const TDibGraphic* sample = controller_->Backup() ? controller_->Backup() : controller_->Picture();
+    if (sample && !sample->Empty()) dialog.SetSampleBitmap(*sample);
+    dialog.Caption()->AssignFrom(&sign);
+    dialog.fraCaption->cbRelative->hide();
+    if (UIServices().ExecModal(dialog) != QDialog::Accepted) return;
+    sign.AssignFrom(dialog.Caption());
+    std::string text;
+    for (const std::string& line : sign.CaptionText()) text += (text.empty() ? "" : "\n") + line;
+    dfSign->setPlainText(Q(Trim(text)));
 }
 
 void TForm1::AddToBatchFromDialog() {

@@ -113,6 +113,7 @@ private:
     template <typename F>
     void Run(F&& f);
     void AddToBatchFromDialog();
+    void CaptionClick();  // pbCaptionClick: the caption designer
     std::vector<std::string> DroppedFiles(QEvent* event) const;
 
     std::unique_ptr<TVendrixController> controller_;

@@ -18,9 +18,11 @@
 #include <fstream>
 
 #include "app/dialog_ftp_upload.h"
+#include "app/dialog_image_caption.h"
 #include "app_fixtures.h"
 #include "framework/settings_store.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/captions.h"
 #include "platform/codecs/format_table.h"
 #include "platform/ui/task_panel.h"
 #include "testing/ftp_server.h"
@@ -157,6 +159,39 @@ TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings
     TVendrixSettings back;
     ReadVendrixSettings(back);
     EXPECT_EQ(back.Width, 640);
+}
+
+TEST_F(MainWindow, TheCaptionDesignerEditsTheSignCaption) {
+    TScriptedUIServices services;
+    bool relativeShown = true;
+    std::string textIn;
+    services.Steps.push_back([&](QDialog& d) {
+        auto& designer = dynamic_cast<TdlgImageCaption&>(d);
+        relativeShown = designer.fraCaption->cbRelative->isVisibleTo(&designer);
+        textIn = designer.Caption()->CaptionText().empty() ? "" : designer.Caption()->CaptionText()[0];
+        designer.Caption()->SetCaptionOffsetX(44);
+        designer.Caption()->SetCaptionTextString("  new sign  ");
+        return int(QDialog::Accepted);
+    });
+    services.Steps.push_back([&](QDialog& d) {
+        dynamic_cast<TdlgImageCaption&>(d).Caption()->SetCaptionOffsetX(99);
+        return int(QDialog::Rejected);  // Cancel keeps the caption
+    });
+    SetUIServices(&services);
+    struct Restore {
+        ~Restore() { SetUIServices(nullptr); }
+    } restore;
+    TForm1 w(steps);
+    w.LoadImageFile(Photo("c.jpg"));
+    w.dfSign->setPlainText("typed sign");
+    w.pbCaption->click();
+    EXPECT_FALSE(relativeShown);
+    EXPECT_EQ(textIn, "typed sign");
+    EXPECT_EQ(w.dfSign->toPlainText().toStdString(), "new sign");
+    EXPECT_EQ(w.Controller().SignCaption().CaptionOffsetX(), 44);
+    w.pbCaption->click();
+    EXPECT_EQ(w.Controller().SignCaption().CaptionOffsetX(), 44);
+    EXPECT_EQ(services.Calls, 2);
 }
 
 TEST_F(MainWindow, BatchUploadArrivesByteIdentical) {

@@ -18,20 +18,12 @@ namespace {
 constexpr int kFiles = 200;
 constexpr size_t kFileSize = 300 * 1024;
 
-class NoKeyring : public vx::IPasswordStore {
-public:
-    bool Available() override { return false; }
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    bool Write(const std::string&, const std::string&) override { return false; }
-    bool Remove(const std::string&) override { return false; }
-};
-
 struct Fixture {
     vx::testing::TempDir local;
     std::unique_ptr<vx::testing::FtpServer> server;
     std::vector<std::string> files;
     vx::TRecordingMessageService messages;
-    NoKeyring keyring;
+    vx::TMemoryPasswordStore keyring;  // nothing remembered
 
     Fixture() {
         static int argc = 1;
@@ -39,6 +31,7 @@ struct Fixture {
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
         vx::SetMessageService(&messages);
+        keyring.available = false;
         vx::SetPasswordStore(&keyring);
         std::string content(kFileSize, '\0');
         for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7919 % 251);

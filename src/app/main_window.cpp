@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstring>
 #include <filesystem>
 
 #include "app/tool_panel_action_handler.h"
@@ -96,8 +97,14 @@ void TImageView::SetPicture(const TDibGraphic* picture) {
             copy.ConvertTo(ifTrueColor);
             rows = &copy;
         }
-        const QImage shared(rows->ScanLine(0), rows->Width(), rows->Height(), static_cast<qsizetype>(rows->RowStride()),
+        QImage shared;
+        if (rows->RowStride() > 0) {
+            shared = QImage(rows->ScanLine(0), rows->Width(), rows->Height(), static_cast<qsizetype>(rows->RowStride()),
                             QImage::Format_BGR888);
+        } else {  // rows stored bottom-up: copied in order
+            shared = QImage(rows->Width(), rows->Height(), QImage::Format_BGR888);
+            for (int y = 0; y < rows->Height(); ++y) std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
+        }
         // One scaled copy per picture: the view never holds or repaints the full-size pixels.
         const QSize bound = QSize(rows->Width(), rows->Height()).boundedTo(QSize(2048, 2048));
         image_ = shared.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,6 +1,7 @@
 #include "imaging/frame_render.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "framework/colors.h"
 #include "imaging/blend_modes.h"
@@ -133,10 +134,14 @@ bool Diagonal(TWindDirection d) {
 
 void FillBitmap(TBitmap& b, int w, int h, TColor color) {
     b.NewImage(w, h, ifTrueColor);
-    TCanvas& c = b.Canvas();
-    c.Brush.Color = color;
-    c.Brush.Style = TBrushStyle::bsSolid;
-    c.FillRect(Rect(0, 0, w, h));
+    if (w <= 0 || h <= 0) return;
+    uint8_t* first = b.ScanLine(0);
+    for (int x = 0; x < w; ++x) {
+        first[3 * x] = static_cast<uint8_t>(GetBValue(color));
+        first[3 * x + 1] = static_cast<uint8_t>(GetGValue(color));
+        first[3 * x + 2] = static_cast<uint8_t>(GetRValue(color));
+    }
+    for (int y = 1; y < h; ++y) std::memcpy(b.ScanLine(y), first, b.RowBytes());
 }
 
 void StretchOrTile(TCanvas& canvas, const TGraphic& texture, TFrameTextureStyle style) {
@@ -251,18 +256,21 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
                        static_cast<int>(Trunc(NH - static_cast<double>(Round(B)))));
     const TPoint origin{inner.Left, inner.Top};
 
-    // 9. The picture scaled into it.
-    TDibGraphic P;
-    if (!layer.TransparantFrame()) {
-        P.Assign(source);
-        if (P.ImageFormat() != ifTrueColor) P.ConvertTo(ifTrueColor);
+    // 9. The picture scaled into it (a 24-bit picture that fits already is drawn as it is).
+    TDibGraphic scaled;
+    const TDibGraphic* P = &source;
+    if (!layer.TransparantFrame() &&
+        (inner.Width() != W || inner.Height() != H || source.ImageFormat() != ifTrueColor)) {
+        if (inner.Width() < 0 || inner.Height() < 0) throw EEnvisionError("The frame is wider than the picture.");
+        scaled.Assign(source);
+        if (scaled.ImageFormat() != ifTrueColor) scaled.ConvertTo(ifTrueColor);
         if (inner.Width() != W || inner.Height() != H) {
-            if (inner.Width() < 0 || inner.Height() < 0) throw EEnvisionError("The frame is wider than the picture.");
             TResizeTransform fit;
             fit.Width = inner.Width();
             fit.Height = inner.Height();
-            fit.Apply(P);
+            fit.Apply(scaled);
         }
+        P = &scaled;
     }
     // 10-11. Shape and its region.
     const TFrameStyle style = layer.FrameStyle();
@@ -325,14 +333,14 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
             target.Assign(screened);
         }
     } else {
-        target.Assign(F);
+        target.SwapImage(F);
     }
 
     // 13. Picture, texture, shadow.
     TCanvas& tc = target.Canvas();
     if (!customMask && !layer.TransparantFrame()) {
         tc.SetClipMask(regionFor(target.Width(), target.Height()));
-        tc.Draw(origin.X, origin.Y, P);
+        tc.Draw(origin.X, origin.Y, *P);
         tc.ResetClip();
     }
     if (!layer.TransparantFrame() && layer.FrameFillStyle() == ffsTexture) {
@@ -400,7 +408,7 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
         }
     for (int i = 0; i < n; ++i) {
         TBitmap copy;
-        copy.Assign(target);
+        copy.SwapImage(target);  // the layer draws Target anew from it
         report(MulDiv(i + 1, 90, n));
         RenderWithAccent(*framers.GetItem(i), copy, target, true, method, autoColor);
     }

@@ -18,25 +18,18 @@
 namespace vx::testing {
 namespace {
 
-class NoKeyring : public IPasswordStore {
-public:
-    bool Available() override { return false; }
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    bool Write(const std::string&, const std::string&) override { return false; }
-    bool Remove(const std::string&) override { return false; }
-};
-
 struct FtpDialogs : ::testing::Test {
     SettingsSandbox sandbox;
     TRecordingMessageService messages;
     TScriptedUIServices ui;
-    NoKeyring keyring;
+    TMemoryPasswordStore keyring;
     std::vector<std::string> errors;
     TErrorReporter previous;
     void SetUp() override {
         EnsureQApplication();
         SetMessageService(&messages);
         SetUIServices(&ui);
+        keyring.available = false;
         SetPasswordStore(&keyring);
         previous = SetErrorReporter([this](const std::string& m) { errors.push_back(m); });
     }

@@ -17,27 +17,6 @@
 namespace vx::testing {
 namespace {
 
-class FakePasswordStore : public IPasswordStore {
-public:
-    bool available = true;
-    std::map<std::string, std::string> entries;
-    bool Available() override { return available; }
-    std::optional<std::string> Read(const std::string& key) override {
-        auto it = entries.find(key);
-        if (!available || it == entries.end()) return std::nullopt;
-        return it->second;
-    }
-    bool Write(const std::string& key, const std::string& password) override {
-        if (!available) return false;
-        entries[key] = password;
-        return true;
-    }
-    bool Remove(const std::string& key) override {
-        entries.erase(key);
-        return available;
-    }
-};
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -66,7 +45,7 @@ TEST(RemoteUploadFolder, TheTargetRule) {
 struct Upload : ::testing::Test {
     SettingsSandbox sandbox;
     TRecordingMessageService messages;
-    FakePasswordStore keyring;
+    TMemoryPasswordStore keyring;
     std::unique_ptr<FtpServer> server;
     TempDir local;
     std::unique_ptr<TFtpUploadController> c;

@@ -2,6 +2,7 @@
 // Passwords live in the desktop keyring (Secret Service through QtKeychain), never in files. Entries are
 // keyed by kind, host, port and user. When no keyring answers, nothing is remembered: callers then ask
 // each time.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,29 @@ public:
 
 private:
     std::optional<bool> available_;
+};
+
+// For tests: entries in memory; with Available false it behaves as a desktop without a keyring.
+class TMemoryPasswordStore : public IPasswordStore {
+public:
+    bool available = true;
+    std::map<std::string, std::string> entries;
+    bool Available() override { return available; }
+    std::optional<std::string> Read(const std::string& key) override {
+        const auto it = entries.find(key);
+        if (!available || it == entries.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Write(const std::string& key, const std::string& password) override {
+        if (!available) return false;
+        entries[key] = password;
+        return true;
+    }
+    bool Remove(const std::string& key) override {
+        if (!available) return false;
+        entries.erase(key);
+        return true;
+    }
 };
 
 // The installed store; the keyring when none was installed.

@@ -249,6 +249,47 @@ TEST_F(EffectProcessorTest, HistoryStepsArePrivateLzwFilesRemovedAtTheEnd) {
     EXPECT_EQ(quiet.History()->Count(), 0);
 }
 
+struct TModel : TOptionsSource {
+    TOptions* options = Construct<TOptions>();
+    ~TModel() override { FreeObject(options); }
+    TOptions* ModelOptions() override { return options; }
+};
+
+// Undo steps hold the user's pictures: a model's folder serves only when nobody else may write into it.
+TEST_F(EffectProcessorTest, AModelsTemporaryFolderServesOnlyWhenPrivate) {
+    testing::TempDir dir;
+    const std::string mine = dir.file("mine"), shared = dir.file("shared");
+    std::filesystem::create_directory(mine);
+    std::filesystem::create_directory(shared);
+    ::chmod(mine.c_str(), 0700);
+    ::chmod(shared.c_str(), 0777);
+    const std::string privateTemp = TEffectProcessor().TempFolder;
+    struct Case {
+        std::string loc, expected;
+    } cases[] = {{mine, mine + "/"},
+                 {mine + "/", mine + "/"},
+                 {shared, privateTemp},
+                 {dir.file("missing"), privateTemp},
+                 {"", privateTemp}};
+    for (const Case& c : cases) {
+        TModel model;
+        model.options->TempLoc = c.loc;
+        TEffectProcessor ep(&model, true);
+        EXPECT_EQ(ep.TempFolder, c.expected) << c.loc;
+        EXPECT_EQ(ep.GetOptions(), model.options);
+    }
+    TModel model;
+    model.options->TempLoc = mine;
+    Item item;
+    Give(item, 8, 8);
+    {
+        TEffectProcessor ep(&model, true);
+        ep.Negative(item);
+        EXPECT_EQ(ep.History()->GetItem(0)->FileName().rfind(mine + "/", 0), 0u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(mine));
+}
+
 TEST_F(EffectProcessorTest, FlipsBothWaysUnderTheHorizontalName) {
     Item item;
     Give(item, 5, 3);

@@ -11,10 +11,13 @@
 #include "imaging/watermarks.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
+#include "processor_fixture.h"
 #include "testing/settings_sandbox.h"
 
 namespace vx {
 namespace {
+
+using testing::SamePixels;
 
 template <class T>
 struct Freed {
@@ -35,14 +38,6 @@ void Give(TImageItem* item, const TDibGraphic& picture) {
     auto g = std::make_unique<TDibGraphic>();
     g->Assign(picture);
     item->SetPicture(std::move(g));
-}
-
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
 }
 
 class ProcessorFramesTest : public ::testing::Test {

@@ -15,28 +15,17 @@
 #include "jpeg_fixtures.h"
 #include "metadata/tif_tag.h"
 #include "platform/codecs/png_graphic.h"
+#include "processor_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
 namespace {
 
-struct Item {
-    TImageItem* p = Construct<TImageItem>();
-    ~Item() { FreeObject(p); }
-    TImageItem* operator->() const { return p; }
-    operator TImageItem*() const { return p; }
-};
+using Item = testing::ProcessorItem;
+using testing::Busy;
 
-uint32_t Busy(int x, int y) {
-    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y) & 255) << 8 | uint32_t((x ^ y) & 255) << 16;
-}
-
-void Give(TImageItem* item, int w, int h, TImageFormat format = ifTrueColor) {
-    auto g = std::make_unique<TDibGraphic>();
-    g->NewImage(w, h, format);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
-    item->SetPicture(std::move(g));
+void Give(TImageItem* item, int w, int h) {
+    testing::GiveBusyPicture(item, w, h);
 }
 
 struct Settings {

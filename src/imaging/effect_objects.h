@@ -12,6 +12,8 @@
 
 namespace vx {
 
+class TImageDetail;
+
 enum TEffect : uint8_t {
     efNone,
     efBrightness,
@@ -114,6 +116,7 @@ public:
     TSaveSettings* SaveSettings = nullptr;
     TRenameSettings* RenameSettings = nullptr;
     TRedateSettings* RedateSettings = nullptr;
+    TImageDetail* Properties = nullptr;  // with the standard IPTC fields
     TLMXSettings* LMXSettings = nullptr;
     TColor Color = clNone;
     TWindDirection WindDirection = wdCenter;

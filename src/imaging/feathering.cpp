@@ -24,11 +24,11 @@ bool FeatheringPlainPath() {
 namespace {
 
 void Fill(TDibGraphic& picture, TColor color) {
+    if (picture.Empty()) return;
     const uint8_t bgr[3] = {uint8_t(GetBValue(color)), uint8_t(GetGValue(color)), uint8_t(GetRValue(color))};
-    for (int y = 0; y < picture.Height(); ++y) {
-        uint8_t* p = picture.ScanLine(y);
-        for (int x = 0; x < picture.Width(); ++x, p += 3) p[0] = bgr[0], p[1] = bgr[1], p[2] = bgr[2];
-    }
+    uint8_t* first = picture.ScanLine(0);
+    for (int x = 0; x < picture.Width(); ++x) first[3 * x] = bgr[0], first[3 * x + 1] = bgr[1], first[3 * x + 2] = bgr[2];
+    for (int y = 1; y < picture.Height(); ++y) std::memcpy(picture.ScanLine(y), first, size_t(picture.Width()) * 3);
 }
 
 TDibGraphic TrueColorCopy(const TGraphic& source) {
@@ -62,12 +62,13 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
     int s = std::clamp(size, 0, std::max(w, h));
     if (position == spOuter && !grow) s = std::min(s, std::max(0, (std::min(w, h) - 1) / (diagonal ? 1 : 2)));
 
-    target->NewImage(w, h, ifTrueColor);
+    const int extra = position == spOuter ? (diagonal ? s : 2 * s) : 0;
+    if (position == spOuter && grow)
+        target->NewImage(w + extra, h + extra, ifTrueColor);
+    else
+        target->NewImage(w, h, ifTrueColor);
     if (position == spOuter) {
-        const int extra = diagonal ? s : 2 * s;
-        if (grow) {
-            target->NewImage(w + extra, h + extra, ifTrueColor);
-        } else if (extra > 0) {
+        if (!grow && extra > 0) {
             TResizeTransform resize;
             resize.Width = w - extra, resize.Height = h - extra;
             resize.Apply(p);

@@ -5,6 +5,7 @@
 
 #include "metadata/detail/owned.h"
 #include "metadata/detail/text_lines.h"
+#include "metadata/detail/xmp_text.h"
 #include "metadata/tif.h"
 
 namespace vx {
@@ -61,6 +62,8 @@ void TTif::Clear() {
     GpsIFD.Clear();
     IPTCResources.Clear();
     XMPData.clear();
+    xmpSourceBytes_.clear();
+    xmpSourceLines_.clear();
     looseIccProfile_.clear();
 }
 
@@ -93,7 +96,18 @@ std::string TTif::XMPText() const {
     return detail::JoinTextLines(XMPData);
 }
 void TTif::SetXMPText(const std::string& text) {
-    XMPData = detail::SplitTextLines(text);
+    // A packet in another encoding is shown as text, and written back as its own bytes while unchanged: the
+    // line re-join would cut a UTF-16 packet's characters in two.
+    bool utf8 = true;
+    const std::string decoded = detail::XmpPacketToUtf8(text, utf8);
+    XMPData = detail::SplitTextLines(decoded);
+    xmpSourceBytes_ = utf8 ? std::string() : text;
+    xmpSourceLines_ = utf8 ? std::vector<std::string>() : XMPData;
+}
+
+std::string TTif::XMPPacketBytes() const {
+    if (!xmpSourceBytes_.empty() && XMPData == xmpSourceLines_) return xmpSourceBytes_;
+    return XMPText();
 }
 
 namespace {
@@ -229,9 +243,9 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
         if (!t) {
             t = IFDs[0].Tags.Add();
             t->TagNumber = kTagXmp;
-            t->DataFormat = tdfAsciiString;
+            t->DataFormat = tdfUnsignedByte;  // the XMP standard's type for tag 700; readers warn on ASCII
         }
-        const std::string text = XMPText();
+        const std::string text = XMPPacketBytes();
         t->SetData(std::vector<uint8_t>(text.begin(), text.end()));
         t->Components = static_cast<uint32_t>(text.size());
     }

@@ -124,15 +124,16 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
         first.push_back(flat.size());
     }
     const uint64_t total = uint64_t(sw) * uint64_t(sh);
-    // (a + total / 2) div total by a reciprocal and one correction step: a 64-bit division per channel
-    // costs more than all the filtering. The quotient is at most 255, so the estimate is off by at most one.
+    // (a + total / 2) div total by a 64-bit reciprocal and one correction step: a hardware division per
+    // channel costs more than all the filtering. The estimate is never above the quotient and at most one
+    // below it, since a + total / 2 stays far below 2^64 / 256.
     const uint64_t half = total / 2;
-    const double reciprocal = 1.0 / static_cast<double>(total);
+    const uint64_t reciprocal = total > 1 ? ~uint64_t{0} / total : 0;
     auto divide = [total, half, reciprocal](uint64_t a) {
         const uint64_t n = a + half;
-        uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * reciprocal);
-        if (q * total > n) --q;
-        else if ((q + 1) * total <= n) ++q;
+        if (total == 1) return static_cast<uint8_t>(n);
+        uint64_t q = static_cast<uint64_t>((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
+        if ((q + 1) * total <= n) ++q;
         return static_cast<uint8_t>(q);
     };
     const int cols = dx1 - dx0;

@@ -46,9 +46,14 @@ void TIPTCResource::SaveToStream(TStream& stream, TTifByteOrder order) {
         const uint8_t pad = 0;
         stream.WriteBuffer(&pad, 1);
     }
-    if (Data.size() % 2 != 0) Data.push_back(0);
+    // The size is the data's own; the pad byte that keeps the next resource even is not data (a 1-byte
+    // flag written with size 2 reads back as something else).
     WriteOrderedLong(stream, static_cast<uint32_t>(Data.size()), order);
     if (!Data.empty()) stream.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+    if (Data.size() % 2 != 0) {
+        const uint8_t pad = 0;
+        stream.WriteBuffer(&pad, 1);
+    }
 }
 
 const TClassInfo& TIPTCResource::StaticClass() {

@@ -35,6 +35,11 @@ inline constexpr int kMaxChainDirectories = 64;
 
 const TEnumType& TifByteOrderType();
 
+// What becomes of a maker note that cannot stay at its own offset: moved as one block (its offsets count
+// from itself), rebuilt from its directory, or left out.
+enum class TNoteFallback { Block, Rebuild, LeaveOut };
+TNoteFallback MakerNoteFallback(const TTifIFD& makerNoteIFD, const std::vector<uint8_t>& note);
+
 // An object-model object. Its owned parts are made with the document and freed with it, so a document
 // may also live on the stack for one read or one rewrite.
 class TTif : public TXOMObject {
@@ -116,17 +121,21 @@ public:
     void WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets);
 
     // Reads the maker note into ExifMarkerNotesIFD. No tag: tag 37500 from any group; no value stream:
-    // the tag's own bytes with base 0.
-    void ParseMakerNotes(const TTifTag* makerNoteTag, TStream* valueStream, int64_t base);
+    // the tag's own bytes with base 0. With a value stream, a note whose own directories reach past its
+    // count takes those bytes in, so that they travel with it.
+    void ParseMakerNotes(TTifTag* makerNoteTag, TStream* valueStream, int64_t base);
 
     TTifTag* FindTag(int number, int mask = tgAll);
     const TTifTag* FindTag(int number, int mask = tgAll) const;
     // The make text of tag 271 as the dictionary shows it.
     std::string GetCameraMake() const;
 
-    // The XMP packet as one text, lines ending in CR LF.
+    // The XMP packet as one text, lines ending in CR LF. SetXMPText takes the packet's bytes in any of the
+    // encodings packets use and keeps XMPData in UTF-8.
     std::string XMPText() const;
     void SetXMPText(const std::string& text);
+    // The packet as it is written: its own bytes while XMPData is as read from them, else XMPText().
+    std::string XMPPacketBytes() const;
 
     // ---- saving and carrying ----
     // Writes the document into its own file FileName (a JPEG or PSD through an atomic replacement, a TIFF
@@ -139,6 +148,12 @@ public:
     bool WriteMetadataToFile(const std::string& fileName);
     // Saves the picture through its class, then carries the document into the file it wrote.
     bool SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName);
+    // Writes a freshly encoded JPEG or TIFF (the stream) with this document's metadata into fileName in one
+    // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
+    void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
+    // What WriteMetadataToFile writes into a JPEG fresh from the encoder, from memory to memory: the
+    // main window measures each candidate of the target-size save whole before writing one.
+    void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();
@@ -152,6 +167,8 @@ public:
 private:
     // checkComplete: refuse a document that was not read whole; strict: raise rather than leave a segment out.
     bool SaveInto(const std::string& fileName, bool checkComplete, bool strict);
+    // Sets IFD0's Software tag to the product identification (when there is an IFD0).
+    void StampSoftware();
     // Deletes the first tag with that number in the search order of FindTag.
     bool DeleteFirstTag(int number);
     void SaveTiffInPlace(TFileStream& file);
@@ -160,10 +177,19 @@ private:
     void DumpDirectory(std::vector<std::string>& lines, const TTifIFD& ifd, TTagTable table);
 
     bool skipMakerNotes_ = false;  // an embedded structure inside a maker note reads no maker notes
+    // Where the writer puts a maker note whose bytes are still valid at their offset: there (a new block),
+    // nowhere new (a file changed in place that still holds it), or wherever it is moved or rebuilt.
+    enum class TNotePlacement { Keep, Point, Move };
+    TNotePlacement notePlacement_ = TNotePlacement::Keep;
+    bool lastNotePinned_ = false;
+    bool carried_ = false;  // filled by CopyMetadataTo: its maker note's offset is another file's
     bool loadComplete_ = true;
     bool loadQuick_ = false;
     std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it
     std::vector<std::string> writeNotes_;
+    // A packet read in another encoding than UTF-8: its bytes, and the lines they were decoded to.
+    std::string xmpSourceBytes_;
+    std::vector<std::string> xmpSourceLines_;
 
 public:
     // Writes the body; with headerPointer the first directory's position is returned there instead of being

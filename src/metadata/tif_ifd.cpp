@@ -56,7 +56,8 @@ uint32_t TTifIFD::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* 
             if (!kept) Tags.Delete(Tags.Count() - 1);
         }
         if (!ReadOrderedLong(stream, next, order)) next = 0;
-        if (!quick && Tags.Find(kTagThumbnailOffset) && Tags.Find(kTagThumbnailLength)) {
+        // In a maker-note directory (the one with a make) 513 and 514 are the camera's own tags.
+        if (!quick && CameraMake.empty() && Tags.Find(kTagThumbnailOffset) && Tags.Find(kTagThumbnailLength)) {
             Thumbnail.clear();
             ExtractThumbnail(valueStream ? *valueStream : stream, Thumbnail, base);
         }
@@ -87,8 +88,10 @@ bool TTifIFD::ExtractThumbnail(TStream& stream, std::vector<uint8_t>& thumbnail,
 
 void TTifIFD::SaveToStream(TStream& stream, int64_t& position, TTifByteOrder order, int64_t shift,
                            TTifIFD* makerNoteIFD, int64_t& nextPointerPosition) {
+    const bool thumbnailTags = CameraMake.empty();
     // A thumbnail too small to be a picture is not written; neither are tags that would point at it.
-    if (Thumbnail.size() < 12) {
+    if (!thumbnailTags) {
+    } else if (Thumbnail.size() < 12) {
         Tags.Remove(kTagThumbnailOffset);
         Tags.Remove(kTagThumbnailLength);
     } else {
@@ -107,7 +110,7 @@ void TTifIFD::SaveToStream(TStream& stream, int64_t& position, TTifByteOrder ord
     }
     stream.SetPosition(position + 12LL * Tags.Count() + 6);
     Tags.WriteValues(stream, order, shift, makerNoteIFD);
-    if (Thumbnail.size() >= 12) {
+    if (thumbnailTags && Thumbnail.size() >= 12) {
         if (stream.Position() & 1) {
             const uint8_t pad = 0;
             stream.WriteBuffer(&pad, 1);

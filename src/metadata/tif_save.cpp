@@ -141,7 +141,9 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     // The TIFF block from a copy, so that the document keeps its profile and packets.
     auto copyOwned = detail::MakeOwned<TTif>();
     TTif& copy = *copyOwned;
-    copy.ByteOrder = tboIntel;
+    // The block keeps the document's byte order, so that a maker note kept from it stays readable.
+    const TTifByteOrder order = ByteOrder == tboMotorola ? tboMotorola : tboIntel;
+    copy.ByteOrder = order;
     copy.IFDs.AssignFrom(IFDs);
     copy.ExifIFD.AssignFrom(ExifIFD);
     copy.ExifInterIFD.AssignFrom(ExifInterIFD);
@@ -161,30 +163,56 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
 
     std::vector<uint8_t> tiff;
     if (copy.IFDs.Count() > 0) {
-        auto encode = [&] {
+        // Each try starts from the same document: writing changes offsets, sorts tags and may rebuild the note.
+        auto attemptOwned = detail::MakeOwned<TTif>();
+        TTif& attempt = *attemptOwned;
+        auto encode = [&](TNotePlacement placement, bool thumbnails) {
+            attempt.Clear();
+            attempt.ByteOrder = order;
+            attempt.IFDs.AssignFrom(copy.IFDs);
+            attempt.ExifIFD.AssignFrom(copy.ExifIFD);
+            attempt.ExifInterIFD.AssignFrom(copy.ExifInterIFD);
+            attempt.ExifMarkerNotesIFD.AssignFrom(copy.ExifMarkerNotesIFD);
+            attempt.GpsIFD.AssignFrom(copy.GpsIFD);
+            attempt.writeNotes_.clear();
+            attempt.notePlacement_ = placement;
+            if (!thumbnails) {
+                for (int i = 0; i < attempt.IFDs.Count(); ++i) attempt.IFDs[i].Thumbnail.clear();
+                attempt.ExifIFD.Thumbnail.clear();
+            }
+            // A thumbnail directory without its thumbnail would leave 513 and 514 missing: it goes whole.
+            for (int i = attempt.IFDs.Count() - 1; i >= 1; --i) {
+                const TTifIFD& d = attempt.IFDs[i];
+                const TTifTag* compression = d.FindTag(259);
+                const bool jpegThumb = (compression && compression->NumericValue() == 6) ||
+                                       d.FindTag(kTagThumbnailOffset) || d.FindTag(kTagThumbnailLength);
+                if (jpegThumb && d.Thumbnail.size() < 12) attempt.IFDs.Delete(i);
+            }
             TMemoryStream block;
-            copy.SaveToTiffStream(block, tboIntel, false);
+            attempt.SaveToTiffStream(block, order, false);
             return block.TakeBytes();
         };
-        tiff = encode();
-        // Too large: the thumbnails go first, then the maker notes; only then is the block given up.
+        // Too large: the note moved or rebuilt, then without thumbnails, then without the note; only then is
+        // the block given up.
+        tiff = encode(TNotePlacement::Keep, true);
+        if (tiff.size() > kMaxExifTiffBlock && attempt.lastNotePinned_) tiff = encode(TNotePlacement::Move, true);
         if (tiff.size() > kMaxExifTiffBlock) {
-            for (int i = 0; i < copy.IFDs.Count(); ++i) copy.IFDs[i].Thumbnail.clear();
-            copy.ExifIFD.Thumbnail.clear();
-            tiff = encode();
+            tiff = encode(TNotePlacement::Move, false);
             if (tiff.size() <= kMaxExifTiffBlock)
                 writeNotes_.push_back("Exif thumbnail left out to fit the Exif segment.");
         }
         if (tiff.size() > kMaxExifTiffBlock) {
             copy.ExifIFD.Tags.Remove(kTagMakerNote);
             copy.ExifMarkerNotesIFD.Clear();
-            tiff = encode();
+            tiff = encode(TNotePlacement::Move, false);
             if (tiff.size() <= kMaxExifTiffBlock)
                 writeNotes_.push_back("Maker notes left out to fit the Exif segment.");
         }
         if (tiff.size() > kMaxExifTiffBlock) {
             drop("The Exif block");
             tiff.clear();
+        } else {
+            writeNotes_.insert(writeNotes_.end(), attempt.writeNotes_.begin(), attempt.writeNotes_.end());
         }
     }
     // The Exif segment first; none at all when there is nothing to put in it.
@@ -205,7 +233,7 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     // XMP.
     const std::string xmpId = GetSegmentIdentifier(skXMP);
     int xmp = markers.IndexOfSegment(skXMP);
-    std::string xmpText = XMPText();
+    std::string xmpText = XMPPacketBytes();
     if (xmpText.size() > kMaxXmpText) xmpText = CompactXmpPacket(XMPData);
     if (!XMPData.empty() && xmpText.size() <= kMaxXmpText) {
         if (xmp < 0) {
@@ -330,7 +358,10 @@ void TTif::SaveTiffInPlace(TFileStream& file) {
     try {
         file.SetPosition(oldSize);
         int64_t first = 0;
+        // Its own maker note is still in the file; a carried one is another file's and cannot stay.
+        notePlacement_ = carried_ ? TNotePlacement::Move : TNotePlacement::Point;
         WriteTiffBody(file, order, true, &first);
+        notePlacement_ = TNotePlacement::Keep;
         if (file.Size() > kMaxTiffFileSize) throw EMetadataError("The TIFF file is too large to take new metadata.");
         file.Flush();
         // The header last: until here the old chain is what the file shows.
@@ -338,6 +369,7 @@ void TTif::SaveTiffInPlace(TFileStream& file) {
         WriteOrderedLong(file, static_cast<uint32_t>(first), order);
         file.Flush();
     } catch (...) {
+        notePlacement_ = TNotePlacement::Keep;
         file.SetSize(oldSize);
         throw;
     }
@@ -355,15 +387,7 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
         MetadataBeep();
         return false;
     }
-    if (IFDs.Count() > 0) {
-        TTifTag* sw = IFDs[0].FindTag(305);
-        if (!sw) {
-            sw = IFDs[0].Tags.Add();
-            sw->TagNumber = 305;
-        }
-        sw->DataFormat = tdfAsciiString;
-        sw->SetValue(MetadataSoftwareName());
-    }
+    StampSoftware();
     uint8_t head[2] = {0, 0};
     {
         TFileStream probe(fileName, FileMode::OpenRead);
@@ -392,6 +416,23 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
     return false;
 }
 
+void TTif::StampSoftware() {
+    if (IFDs.Count() == 0) return;
+    TTifTag* sw = IFDs[0].FindTag(305);
+    if (!sw) {
+        sw = IFDs[0].Tags.Add();
+        sw->TagNumber = 305;
+    }
+    sw->DataFormat = tdfAsciiString;
+    sw->SetValue(MetadataSoftwareName());
+}
+
+void TTif::WriteMetadataToFreshJpeg(TStream& encoded, TStream& target) {
+    writeNotes_.clear();
+    StampSoftware();
+    WriteJpegWithMetadata(encoded, target, false);
+}
+
 bool TTif::SaveMetadata() {
     writeNotes_.clear();
     return SaveInto(FileName, true, true);
@@ -400,6 +441,55 @@ bool TTif::SaveMetadata() {
 bool TTif::SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName) {
     graphic.SaveToFile(fileName);
     return WriteMetadataToFile(fileName);
+}
+
+void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict) {
+    writeNotes_.clear();
+    uint8_t head[2] = {0, 0};
+    encoded.SetPosition(0);
+    encoded.Read(head, 2);
+    encoded.SetPosition(0);
+    auto stampSoftware = [](TTif& doc) {
+        if (doc.IFDs.Count() == 0) return;
+        TTifTag* sw = doc.IFDs[0].FindTag(305);
+        if (!sw) {
+            sw = doc.IFDs[0].Tags.Add();
+            sw->TagNumber = 305;
+        }
+        sw->DataFormat = tdfAsciiString;
+        sw->SetValue(MetadataSoftwareName());
+    };
+    if (head[0] == 0xFF && head[1] == 0xD8) {
+        stampSoftware(*this);
+        TAtomicFileStream temp(fileName);
+        WriteJpegWithMetadata(encoded, temp, strict);
+        temp.Commit();
+        return;
+    }
+    if ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M')) {
+        // The encoder's own directories keep the pixels; the carried groups join them in a new chain
+        // appended behind, as an in-place rewrite would, but in one new file.
+        auto pictureOwned = detail::MakeOwned<TTif>();
+        TTif& picture = *pictureOwned;
+        picture.LoadFromTiffStream(encoded, 0, true, false);
+        CopyMetadataTo(picture);
+        stampSoftware(picture);
+        const TTifByteOrder order = head[0] == 'M' ? tboMotorola : tboIntel;
+        TMemoryStream out;
+        encoded.SetPosition(0);
+        out.CopyFrom(encoded, 0);
+        if (out.Size() >= kMaxTiffFileSize) throw EMetadataError("The TIFF file is too large to take new metadata.");
+        out.SetPosition(out.Size());
+        int64_t first = 0;
+        picture.WriteTiffBody(out, order, true, &first);
+        if (out.Size() > kMaxTiffFileSize) throw EMetadataError("The TIFF file is too large to take new metadata.");
+        out.SetPosition(4);
+        WriteOrderedLong(out, static_cast<uint32_t>(first), order);
+        writeNotes_ = picture.writeNotes_;
+        WriteFileAtomic(fileName, out.Memory(), static_cast<size_t>(out.Size()));
+        return;
+    }
+    throw EMetadataError("Invalid TIF file.");
 }
 
 bool TTif::WriteMetadataToFile(const std::string& fileName) {
@@ -439,9 +529,16 @@ void TTif::CopyMetadataTo(TTif& target) const {
     target.ExifIFD.AssignFrom(ExifIFD);
     target.ExifInterIFD.AssignFrom(ExifInterIFD);
     target.ExifMarkerNotesIFD.AssignFrom(ExifMarkerNotesIFD);
+    if (ExifIFD.FindTag(kTagMakerNote)) {
+        // The note is kept in the order it was written in.
+        target.ByteOrder = ByteOrder;
+        target.carried_ = true;
+    }
     target.IPTCIFD.AssignFrom(IPTCIFD);
     target.GpsIFD.AssignFrom(GpsIFD);
     target.XMPData = XMPData;
+    target.xmpSourceBytes_ = xmpSourceBytes_;
+    target.xmpSourceLines_ = xmpSourceLines_;
 
     if (const std::vector<uint8_t>* thumb = GetThumbnailStream()) {
         TTifIFD* dest = nullptr;

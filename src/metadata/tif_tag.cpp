@@ -180,6 +180,7 @@ void TTifTag::AssignFrom(const TPersistent* source) {
     Components = other->Components;
     ValueOffset = other->ValueOffset;
     Inline = other->Inline;
+    PlacedOrder = other->PlacedOrder;
     data_ = other->data_;
 }
 
@@ -226,6 +227,7 @@ bool TTifTag::LoadFromStream(TStream& stream, TTifByteOrder order, TStream* valu
                         std::vector<uint8_t> bytes(static_cast<size_t>(size));
                         if (values.Read(bytes.data(), static_cast<int64_t>(size)) == static_cast<int64_t>(size)) {
                             data_ = std::move(bytes);
+                            PlacedOrder = order;
                             kept = true;
                         }
                         values.SetPosition(remembered);
@@ -262,13 +264,23 @@ void TTifTag::WriteValue(TStream& stream, TTifByteOrder order) {
         ValueOffset = -1;
         return;
     }
+    std::vector<uint8_t> bytes = OrderedBytes(order);
+    Inline = false;
+    PlacedOrder = order;
+    if (WriteAt == kWriteKeepsOffset) return;
+    if (WriteAt >= 0) {
+        const int64_t back = stream.Position();
+        stream.SetPosition(WriteAt);
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.SetPosition(back);
+        ValueOffset = WriteAt;
+        return;
+    }
     if (stream.Position() & 1) {
         const uint8_t pad = 0;
         stream.WriteBuffer(&pad, 1);
     }
     ValueOffset = stream.Position();
-    Inline = false;
-    std::vector<uint8_t> bytes = OrderedBytes(order);
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
@@ -525,14 +537,14 @@ void TTifTags::AssignFrom(const TTifTags& other) {
 void TTifTags::WriteValues(TStream& stream, TTifByteOrder order, int64_t shift, TTifIFD* makerNoteIFD) {
     for (int i = 0; i < Count(); ++i) {
         TTifTag* tag = GetItem(i);
-        if (makerNoteIFD && tag->TagNumber == kTagMakerNote) {
+        if (makerNoteIFD && tag->TagNumber == kTagMakerNote && tag->WriteAt == -1) {
             int64_t at = stream.Position();
             WriteMakerNoteData(*tag, *makerNoteIFD, order, (at + (at & 1)) + shift);
         }
         tag->WriteValue(stream, order);
     }
     for (int i = 0; i < Count(); ++i)
-        if (TTifTag* tag = GetItem(i); !tag->Inline) tag->ValueOffset += shift;
+        if (TTifTag* tag = GetItem(i); !tag->Inline && tag->WriteAt == -1) tag->ValueOffset += shift;
 }
 
 void TTifTags::WriteEntries(TStream& stream, TTifByteOrder order) {

@@ -79,10 +79,22 @@ public:
     // The offset of an out-of-line value as last read or written; meaningful only when !Inline.
     int64_t ValueOffset = -1;
     bool Inline = true;
+    // The byte order of the structure in which these value bytes stood at ValueOffset, as read or last
+    // written; tboUnknown once they were replaced. A maker note may stay at its offset only while it is known.
+    TTifByteOrder PlacedOrder = tboUnknown;
+    // Set by the document writer for one write: the value goes, unchanged, at this stream position; or, with
+    // kWriteKeepsOffset, it is already there and the entry only points at it.
+    int64_t WriteAt = -1;
+    static constexpr int64_t kWriteKeepsOffset = -2;
 
     const std::vector<uint8_t>& Data() const { return data_; }
     std::vector<uint8_t>& Data() { return data_; }
-    void SetData(std::vector<uint8_t> bytes) { data_ = std::move(bytes); }
+    void SetData(std::vector<uint8_t> bytes) {
+        data_ = std::move(bytes);
+        PlacedOrder = tboUnknown;
+    }
+    // Whether the held bytes are still those at ValueOffset of a structure of that order.
+    bool PlacedIn(TTifByteOrder order) const { return !Inline && ValueOffset >= 8 && PlacedOrder == order; }
 
     // Components x component size, computed in 64 bits.
     uint64_t DeclaredSize() const;

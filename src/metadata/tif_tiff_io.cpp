@@ -1,9 +1,11 @@
 // Reading and writing a whole TIFF structure: header, directory chain, the Exif, Interoperability and GPS
 // directories, and the IPTC and XMP packets the chain carries.
+#include <algorithm>
 #include <set>
 
-#include "metadata/detail/text_lines.h"
 #include "metadata/detail/owned.h"
+#include "metadata/detail/text_lines.h"
+#include "metadata/detail/xmp_text.h"
 #include "metadata/tif.h"
 
 namespace vx {
@@ -60,6 +62,8 @@ void TTif::Clear() {
     GpsIFD.Clear();
     IPTCResources.Clear();
     XMPData.clear();
+    xmpSourceBytes_.clear();
+    xmpSourceLines_.clear();
     looseIccProfile_.clear();
 }
 
@@ -92,7 +96,18 @@ std::string TTif::XMPText() const {
     return detail::JoinTextLines(XMPData);
 }
 void TTif::SetXMPText(const std::string& text) {
-    XMPData = detail::SplitTextLines(text);
+    // A packet in another encoding is shown as text, and written back as its own bytes while unchanged: the
+    // line re-join would cut a UTF-16 packet's characters in two.
+    bool utf8 = true;
+    const std::string decoded = detail::XmpPacketToUtf8(text, utf8);
+    XMPData = detail::SplitTextLines(decoded);
+    xmpSourceBytes_ = utf8 ? std::string() : text;
+    xmpSourceLines_ = utf8 ? std::vector<std::string>() : XMPData;
+}
+
+std::string TTif::XMPPacketBytes() const {
+    if (!xmpSourceBytes_.empty() && XMPData == xmpSourceLines_) return xmpSourceBytes_;
+    return XMPText();
 }
 
 namespace {
@@ -173,9 +188,43 @@ void PatchLong(TStream& stream, int64_t at, uint32_t value, TTifByteOrder order)
     stream.SetPosition(end);
 }
 
-// Writes a directory at the end of the stream and returns its position.
-int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes, int64_t& nextPointer) {
+// A maker note that keeps its place: nothing else may be written over [at, end).
+struct TNotePin {
+    int64_t at = -1;
+    int64_t end = -1;
+};
+
+// Writes a directory at the end of the stream and returns its position. A directory that would reach into
+// the pinned note goes behind it instead.
+int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes, int64_t& nextPointer,
+                        const TNotePin& pin = {}) {
     int64_t position = stream.Size();
+    if (pin.at >= 0 && position < pin.end) {
+        ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
+        int64_t end = stream.Size();
+        // The pinned note's own write is the only one allowed to stand in its place.
+        const TTifTag* note = makerNotes ? ifd.FindTag(kTagMakerNote) : nullptr;
+        if (note && note->WriteAt >= 0) {
+            end = nextPointer + 4;
+            for (int i = 0; i < ifd.Tags.Count(); ++i) {
+                const TTifTag& t = ifd.Tags[i];
+                if (&t != note && !t.Inline)
+                    end = std::max<int64_t>(end, t.ValueOffset + static_cast<int64_t>(t.Data().size()));
+            }
+            if (!ifd.Thumbnail.empty())
+                if (const TTifTag* off = ifd.FindTag(kTagThumbnailOffset))
+                    end = std::max<int64_t>(end, off->NumericValue() + static_cast<int64_t>(ifd.Thumbnail.size()));
+        }
+        if (position >= pin.at || end > pin.at) {
+            stream.SetSize(position);
+            stream.SetPosition(position);
+            const std::vector<uint8_t> gap(static_cast<size_t>(pin.end - position), 0);
+            stream.WriteBuffer(gap.data(), static_cast<int64_t>(gap.size()));
+            position = pin.end;
+            ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
+        }
+        return position;
+    }
     ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
     return position;
 }
@@ -196,7 +245,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
             t->TagNumber = kTagXmp;
             t->DataFormat = tdfUnsignedByte;  // the XMP standard's type for tag 700; readers warn on ASCII
         }
-        const std::string text = XMPText();
+        const std::string text = XMPPacketBytes();
         t->SetData(std::vector<uint8_t>(text.begin(), text.end()));
         t->Components = static_cast<uint32_t>(text.size());
     }
@@ -221,29 +270,72 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
         t->SetData(std::move(bytes));
     }
 
+    // A maker note whose bytes are still those at its offset in a structure of this order stays there: its
+    // inner offsets may count from the TIFF header, and nothing here can tell every make's apart.
+    TNotePin pin;
+    TTifTag* note = ExifIFD.FindTag(kTagMakerNote);
+    if (note) note->WriteAt = -1;
+    const int64_t bodyStart = stream.Size();
+    if (note && notePlacement_ != TNotePlacement::Move && IFDs.FindTag(kTagExifOffset).second &&
+        note->PlacedIn(order) && note->Data().size() > 4) {
+        const int64_t end = note->ValueOffset + static_cast<int64_t>(note->Data().size());
+        if (notePlacement_ == TNotePlacement::Point && end <= bodyStart) {
+            // A file changed in place still holds the note there.
+            pin = {note->ValueOffset, end};
+        } else if (notePlacement_ == TNotePlacement::Keep && note->ValueOffset >= bodyStart) {
+            pin = {note->ValueOffset, end};
+            note->WriteAt = note->ValueOffset;
+        }
+    }
+    struct ClearWriteAt {
+        TTifTag* t;
+        ~ClearWriteAt() {
+            if (t) t->WriteAt = -1;
+        }
+    } clearWriteAt{note};
+    const TNotePin dirPin = pin.at >= 0 && note->WriteAt >= 0 ? pin : TNotePin{};
+    lastNotePinned_ = pin.at >= 0;
+    if (note && pin.at < 0 && MakerNoteFallback(ExifMarkerNotesIFD, note->Data()) == TNoteFallback::LeaveOut) {
+        ExifIFD.Tags.Remove(kTagMakerNote);
+        note = nullptr;
+        clearWriteAt.t = nullptr;
+        writeNotes_.push_back("Maker notes left out: they cannot be moved without breaking their offsets.");
+    }
+
     int64_t unused = 0;
     if (auto [d, exifPointer] = IFDs.FindTag(kTagExifOffset); exifPointer) {
         if (TTifTag* inter = ExifIFD.FindTag(kTagInteropOffset))
-            inter->SetLong(static_cast<uint32_t>(AppendDirectory(ExifInterIFD, stream, order, nullptr, unused)));
+            inter->SetLong(
+                static_cast<uint32_t>(AppendDirectory(ExifInterIFD, stream, order, nullptr, unused, dirPin)));
+        if (pin.at >= 0 && note->WriteAt < 0) {
+            // Pointing at the bytes already there: the entry keeps the offset, nothing is written.
+            note->WriteAt = TTifTag::kWriteKeepsOffset;
+        }
         exifPointer->SetLong(
-            static_cast<uint32_t>(AppendDirectory(ExifIFD, stream, order, &ExifMarkerNotesIFD, unused)));
+            static_cast<uint32_t>(AppendDirectory(ExifIFD, stream, order, &ExifMarkerNotesIFD, unused, dirPin)));
     }
     if (auto [d, gpsPointer] = IFDs.FindTag(kTagGpsOffset); gpsPointer) {
         if (GpsIFD.Empty())
             d->Tags.Remove(kTagGpsOffset);  // the source's offset would point at nothing here
         else
-            gpsPointer->SetLong(static_cast<uint32_t>(AppendDirectory(GpsIFD, stream, order, nullptr, unused)));
+            gpsPointer->SetLong(static_cast<uint32_t>(AppendDirectory(GpsIFD, stream, order, nullptr, unused, dirPin)));
     }
 
     int64_t pointer = 4;  // the header's first-directory field
     for (int i = 0; i < IFDs.Count(); ++i) {
         int64_t nextPointer = 0;
-        const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer);
+        const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer, dirPin);
         if (i == 0 && headerPointer)
             *headerPointer = at;
         else
             PatchLong(stream, pointer, static_cast<uint32_t>(at), order);
         pointer = nextPointer;
+    }
+    if (dirPin.at >= 0) {
+        // Last, so that no directory moved out of its way can have cut it.
+        const std::vector<uint8_t> bytes = note->OrderedBytes(order);
+        stream.SetPosition(dirPin.at);
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     stream.SetPosition(stream.Size());
 }

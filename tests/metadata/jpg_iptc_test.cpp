@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "meta_test_util.h"
 #include "metadata/iptc.h"
 #include "metadata/jpg_markers.h"
+#include "metadata/tif.h"
 
 namespace vx {
 namespace {
@@ -114,14 +116,17 @@ TEST(PhotoshopResources, PascalNamesOddSizesAndBounds) {
     EXPECT_EQ(list[2].Code, 2000);
     EXPECT_EQ(list.FindResource(1000), &list[1]);
 
-    // Written again: even sizes, names padded, reads back the same.
+    // Written again: the data's own size, the pad byte behind it, names padded; reads back the same.
     TMemoryStream out;
     list.SaveToStream(out, tboMotorola);
+    EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin(), out.Bytes().begin() + 18),
+              Resource("8BIM", 1028, {0, 0}, 5, {1, 2, 3, 4, 5, 0}));
     out.SetPosition(0);
     TIPTCResources back;
     EXPECT_EQ(back.LoadFromStream(out, tboMotorola), 3);
-    EXPECT_EQ(back[0].Data.size(), 6u);
+    EXPECT_EQ(back[0].Data, list[0].Data);
     EXPECT_EQ(back[1].ResourceName, "ab");
+    EXPECT_EQ(back[2].Data, (std::vector<uint8_t>{7, 8}));
     EXPECT_EQ(out.Bytes().size() % 2, 0u);
 
     // The section length bounds the list; a size past it is cut.
@@ -129,6 +134,40 @@ TEST(PhotoshopResources, PascalNamesOddSizesAndBounds) {
     TIPTCResources bounded;
     EXPECT_EQ(bounded.LoadFromStream(s2, tboMotorola, 14), 1);
     EXPECT_EQ(bounded[0].Data.size(), 2u);
+}
+
+// A 1-byte CopyrightFlag grew by its pad byte on a carry and read back as "Unknown (0 0)".
+TEST(PhotoshopResources, OddSizedResourceKeepsItsSizeThroughACarry) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool or convert is missing";
+    vx::testing::TempDir dir;
+    const std::string src = dir.file("src.jpg"), dst = dir.file("dst.jpg");
+    vx::testing::Sh("convert -size 16x16 xc:white -strip '" + src + "' && convert -size 16x16 xc:red -strip '" + dst +
+                    "'");
+    const std::string id("Photoshop 3.0\0", 14);
+    const auto flag = Resource("8BIM", 1034, {0, 0}, 1, {0, 0});
+    const auto url = Resource("8BIM", 1035, {0, 0}, 3, {'a', 'b', 'c', 0});
+    const auto caption = Resource("8BIM", 1028, {0, 0}, 7, {0x1C, 2, 120, 0, 2, 'h', 'i', 0});
+    std::vector<uint8_t> jpeg = ReadFileBytes(src);
+    std::string list;
+    for (const auto* r : {&caption, &flag, &url}) list.append(r->begin(), r->end());
+    const auto app13 = Seg(0xED, id + list);
+    jpeg.insert(jpeg.begin() + 2, app13.begin(), app13.end());
+    WriteFileAtomic(src, jpeg);
+    ASSERT_EQ(vx::testing::Exiftool("-Photoshop:CopyrightFlag -Photoshop:URL -IPTC:Caption-Abstract", src),
+              "False\nabc\nhi");
+
+    TTif doc;
+    doc.FileName = src;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+    EXPECT_EQ(vx::testing::Exiftool("-Photoshop:CopyrightFlag -Photoshop:URL -IPTC:Caption-Abstract", dst),
+              "False\nabc\nhi");
+    TTif back;
+    back.FileName = dst;
+    back.LoadFromFile(false, false);
+    ASSERT_NE(back.IPTCResources.FindResource(1034), nullptr);
+    EXPECT_EQ(back.IPTCResources.FindResource(1034)->Data, std::vector<uint8_t>{0});
+    EXPECT_EQ(back.IPTCResources.FindResource(1035)->Data, (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
 std::vector<uint8_t> Dataset(int record, int dataset, const std::string& value) {

@@ -1,14 +1,18 @@
 #include "platform/rtl/stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <string_view>
 
 namespace vx {
 
@@ -212,12 +216,53 @@ void TFileStream::Flush() {
 
 // ---- TAtomicFileStream
 
+namespace {
+
+constexpr size_t kTempHexDigits = 16;
+constexpr time_t kStaleTempAge = 60 * 60;
+
+// ".<name>.<16 hex digits>.tmp": what a save of <name> creates and nothing else.
+bool IsTempNameOf(std::string_view entry, std::string_view name) {
+    constexpr std::string_view ext = ".tmp";
+    if (entry.size() != 1 + name.size() + 1 + kTempHexDigits + ext.size()) return false;
+    if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.') return false;
+    const std::string_view hex = entry.substr(name.size() + 2, kTempHexDigits);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    return entry.substr(entry.size() - ext.size()) == ext;
+}
+
+// Temporary files of a save that was killed before its rename. One younger than an hour may belong to a save
+// still running in another process, so it stays.
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTempNameOf(e->d_name, name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime <= kStaleTempAge) continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 TAtomicFileStream::TAtomicFileStream(const std::string& target) : target_(target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    RemoveStaleTemps(folder, name);
+    // Hidden, so a save killed before its rename leaves nothing a file list shows.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-        temp_ = target + suffix;
+        temp_ = prefix + "." + name + suffix;
         fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }

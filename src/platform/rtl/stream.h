@@ -116,7 +116,8 @@ private:
 };
 
 // Writes a file so that the target is replaced only once the new content is complete and on disk:
-// a temporary file in the same folder (O_EXCL), fsync, rename. Without Commit the temporary file is removed.
+// a hidden temporary file in the same folder (O_EXCL), fsync, rename. Without Commit the temporary file is
+// removed; one left by a killed save is removed by a later save of the same target once it is an hour old.
 class TAtomicFileStream : public TStream {
 public:
     explicit TAtomicFileStream(const std::string& target);

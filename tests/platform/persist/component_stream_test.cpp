@@ -190,6 +190,27 @@ TEST(TextStream, RoundTripsEveryKindThroughTheTextForm) {
     EXPECT_EQ(again.Bytes(), bytes);
 }
 
+TEST(TextStream, WritesCharactersBeyondTheBasicPlaneAsTwoUtf16Codes) {
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"\U0001F600", "Text = #55357#56832\n"},
+        {"a\U00010000b", "Text = 'a'#55296#56320'b'\n"},
+        {"\U0010FFFF", "Text = #56319#57343\n"},
+        {"\uFFFD", "Text = #65533\n"},  // still one code
+    };
+    for (const Case& c : cases) {
+        TSample original;
+        original.text = c.text;
+        const std::string text = ComponentToText(original);
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+        TSample copy;
+        ComponentFromText(text, copy);
+        EXPECT_EQ(copy.text, c.text);
+    }
+}
+
 TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
     const char* text =
         "object S: TSample\n"

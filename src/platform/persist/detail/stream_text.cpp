@@ -402,6 +402,11 @@ std::string QuoteString(const std::string& s) {
         } else {
             if (inQuote) out += '\'';
             inQuote = false;
+            // Other readers of this form take #n as one UTF-16 code, so a character beyond it goes as a pair.
+            if (cp > 0xFFFF) {
+                out += '#' + std::to_string(0xD800 + ((cp - 0x10000) >> 10));
+                cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+            }
             out += '#' + std::to_string(cp);
         }
     }

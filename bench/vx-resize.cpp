@@ -1,9 +1,10 @@
 // Whole-process resize harness: vx-resize IN OUT SIZE FILTER
-// Loads IN through the picture-format registry, resizes its longest side to SIZE with the named filter
-// (Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell), and writes OUT as a JPEG at quality 90.
-// VX_THREADS=n limits the threads; VX_RESIZE_TIMES=1 prints the time of each step on stderr.
+// Loads IN through an image item (every format the program registers), resizes its longest side to SIZE with the named
+// filter (Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell), and writes OUT as a JPEG at quality 90. VX_THREADS=n
+// limits the threads; VX_RESIZE_TIMES=1 prints the time of each step on stderr.
 #include <strings.h>
 
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "imaging/image_item.h"
+#include "imaging/image_library.h"
 #include "imaging/resize_transform.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/jpeg_codec.h"
@@ -37,6 +40,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc != 5) return Usage();
+    // A failed load draws its reason as text, which needs the GUI layer; no window is shown.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QGuiApplication gui(qtArgc, argv);
     const std::string in = argv[1], out = argv[2];
     char* end = nullptr;
     const long size = std::strtol(argv[3], &end, 10);
@@ -57,12 +64,16 @@ int main(int argc, char** argv) {
 
     try {
         vx::RegisterBuiltinGraphicFormats();
+        vx::InitImageItems();
         const auto t0 = Clock::now();
-        // The class registered for the extension; a plain container asks the formats' sniffers.
-        std::unique_ptr<vx::TDibGraphic> picture = vx::CreateGraphicForFile(in);
-        if (!picture) picture = std::make_unique<vx::TDibGraphic>();
-        picture->LoadFromFile(in);
-        if (picture->Empty()) throw vx::EEnvisionError("the picture is empty");
+        struct ItemDeleter {
+            void operator()(vx::TImageItem* item) const { vx::FreeObject(item); }
+        };
+        std::unique_ptr<vx::TImageItem, ItemDeleter> item(vx::Construct<vx::TImageItem>());
+        item->SetFileName(in);
+        item->LoadImage(false, false, false);
+        if (item->IsPlaceholder()) throw vx::EEnvisionError(item->PlaceholderReason());
+        vx::TDibGraphic* picture = item->Picture();
         const auto t1 = Clock::now();
 
         const int w = picture->Width(), h = picture->Height();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/xom_model.h"
+#include "imaging/image_item.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ public:
     TFuzzModel() : vx::TXOMModel(nullptr) {}
     vx::TXOMClass* Items = nullptr;
     vx::TXOMRelation* Links = nullptr;
+    vx::TImageItems* Images = nullptr;
     void AfterConstruction() override {
         vx::TXOMModel::AfterConstruction();
         CreateClassOnce(Items, TFuzzItem::StaticClass(), "Items", vx::kClassOwnRelations, this);
+        CreateClassOnce(Images, "Images", 0, this);
         if (!Links) {
             Links = vx::Construct<vx::TXOMRelation>(TFuzzItem::StaticClass(), "Links", "", "", this);
             Links->SetRelation(Items, Items, nullptr, vx::kRelationRestrict);
@@ -69,6 +72,8 @@ const vx::TClassInfo& TFuzzModel::StaticClass() {
                                                 "Items", [](const TFuzzModel& m) { return m.Items; }, nullptr, true)
                                             .Obj<vx::TXOMRelation>(
                                                 "Links", [](const TFuzzModel& m) { return m.Links; }, nullptr, true)
+                                            .Obj<vx::TImageItems>(
+                                                "Images", [](const TFuzzModel& m) { return m.Images; }, nullptr, true)
                                             .Register();
     return info;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/graphics/graphic.h"  // RGB
+
 namespace vx {
 
 struct THsvColor {
@@ -15,9 +17,6 @@ struct THsvColor {
 // The colour itself, its contrast colour, two companions, a grey of the inverse and of the same brightness.
 using TContrastColors = std::array<int32_t, 6>;
 
-constexpr int32_t RGB(int r, int g, int b) {
-    return (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16;
-}
 
 // A system colour resolved to the classic desktop defaults (there is no system palette below the UI).
 int32_t SystemColorToRgb(int32_t color);

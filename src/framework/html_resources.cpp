@@ -73,30 +73,32 @@ void Placeholder(TPicture* picture, bool hasData) {
 }
 }  // namespace
 
-void THTMLResource::LoadPicture(TPicture* picture) {
-    if (!picture) return;
+bool THTMLResource::LoadPicture(TPicture* picture) {
+    if (!picture) return false;
     picture->Clear();
     const bool hasData = data_.Size() > 0;
     try {
         if (!IsRegisteredGraphicExt("*" + extension_) || !hasData) {
             Placeholder(picture, hasData);
-            return;
+            return false;
         }
         std::unique_ptr<TDibGraphic> g = CreateGraphicForExtension(extension_);
         if (!g) {
             Placeholder(picture, hasData);
-            return;
+            return false;
         }
         TReadOnlyMemoryStream in(data_.Memory(), data_.Size());
         g->LoadFromStream(in);
         auto* gif = dynamic_cast<TGifGraphic*>(g.get());
         if ((gif && gif->FrameCount() != 1) || g->Width() == 0 || g->Height() == 0) {
             Placeholder(picture, hasData);  // animated GIFs are not previewed
-            return;
+            return false;
         }
         picture->SetGraphic(std::move(g));
+        return true;
     } catch (const std::exception&) {
         Placeholder(picture, hasData);
+        return false;
     }
 }
 

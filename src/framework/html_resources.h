@@ -28,7 +28,8 @@ public:
     void DefineProperties(TFiler& filer) override;
     void AssignFrom(const TPersistent* source) override;
     // A preview of the resource; never raises (a placeholder instead). Nothing for a null picture.
-    virtual void LoadPicture(TPicture* picture);
+    // True when the picture is the resource's own, false for the placeholder.
+    virtual bool LoadPicture(TPicture* picture);
     // Writes folder/prefix+name+extension, creating the folders. A name that is not a plain file name is
     // refused; file errors reach the caller with fileName emptied.
     virtual void SaveToFolder(const std::string& folder, const std::string& prefix, std::string& fileName);

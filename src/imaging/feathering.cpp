@@ -1,6 +1,7 @@
 #include "imaging/feathering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "imaging/resize_transform.h"
@@ -10,13 +11,24 @@
 namespace vx {
 
 namespace {
+std::atomic<bool> gPlainPath{false};
+}  // namespace
+
+void SetFeatheringPlainPath(bool plain) {
+    gPlainPath = plain;
+}
+bool FeatheringPlainPath() {
+    return gPlainPath;
+}
+
+namespace {
 
 void Fill(TDibGraphic& picture, TColor color) {
+    if (picture.Empty()) return;
     const uint8_t bgr[3] = {uint8_t(GetBValue(color)), uint8_t(GetGValue(color)), uint8_t(GetRValue(color))};
-    for (int y = 0; y < picture.Height(); ++y) {
-        uint8_t* p = picture.ScanLine(y);
-        for (int x = 0; x < picture.Width(); ++x, p += 3) p[0] = bgr[0], p[1] = bgr[1], p[2] = bgr[2];
-    }
+    uint8_t* first = picture.ScanLine(0);
+    for (int x = 0; x < picture.Width(); ++x) first[3 * x] = bgr[0], first[3 * x + 1] = bgr[1], first[3 * x + 2] = bgr[2];
+    for (int y = 1; y < picture.Height(); ++y) std::memcpy(picture.ScanLine(y), first, size_t(picture.Width()) * 3);
 }
 
 TDibGraphic TrueColorCopy(const TGraphic& source) {
@@ -50,12 +62,13 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
     int s = std::clamp(size, 0, std::max(w, h));
     if (position == spOuter && !grow) s = std::min(s, std::max(0, (std::min(w, h) - 1) / (diagonal ? 1 : 2)));
 
-    target->NewImage(w, h, ifTrueColor);
+    const int extra = position == spOuter ? (diagonal ? s : 2 * s) : 0;
+    if (position == spOuter && grow)
+        target->NewImage(w + extra, h + extra, ifTrueColor);
+    else
+        target->NewImage(w, h, ifTrueColor);
     if (position == spOuter) {
-        const int extra = diagonal ? s : 2 * s;
-        if (grow) {
-            target->NewImage(w + extra, h + extra, ifTrueColor);
-        } else if (extra > 0) {
+        if (!grow && extra > 0) {
             TResizeTransform resize;
             resize.Width = w - extra, resize.Height = h - extra;
             resize.Apply(p);
@@ -134,7 +147,9 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
     TVectorGraphicsList list;
     list.Add(node.get());
     if (position == spOuter) {
-        Feather(list, *target, target, c2, s, false, false);
+        // The picture is drawn over its own area next, so the merge leaves that area out.
+        const TRect under = Rect(x, y, x + p.Width(), y + p.Height());
+        FeatherExcept(list, *target, target, c2, s, false, false, FeatheringPlainPath() ? nullptr : &under);
         DrawAt(*target, p, x, y);
     } else {
         DrawAt(*target, p, x, y);
@@ -145,12 +160,23 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
 
 void TFeathering::Feather(TVectorGraphicsList& shapes, const TGraphic& source, TDibGraphic* target, TColor color,
                           int steps, bool smooth, bool invert) {
+    FeatherExcept(shapes, source, target, color, steps, smooth, invert, nullptr);
+}
+
+void TFeathering::FeatherExcept(TVectorGraphicsList& shapes, const TGraphic& source, TDibGraphic* target, TColor color,
+                                int steps, bool smooth, bool invert, const TRect* skip) {
     if (!target) return;
-    const TDibGraphic s = TrueColorCopy(source);
+    // A 24-bit source is read in place: the merge builds its result apart, so Source may be Target.
+    const auto* dib = dynamic_cast<const TDibGraphic*>(&source);
+    TDibGraphic copy;
+    if (!dib || dib->ImageFormat() != ifTrueColor || FeatheringPlainPath()) {
+        copy = TrueColorCopy(source);
+        dib = &copy;
+    }
     TDibGraphic background, mask;
-    BuildBackground(shapes, s, nullptr, color, 0, background);
-    BuildMask(shapes, s, &background, mask, steps, smooth, invert);
-    MergeByMask(s, background, mask, *target);
+    BuildBackground(shapes, *dib, nullptr, color, 0, background);
+    BuildMask(shapes, *dib, &background, mask, steps, smooth, invert);
+    MergeExcept(*dib, background, mask, *target, skip);
 }
 
 void TFeathering::BuildBackground(TVectorGraphicsList& shapes, const TDibGraphic& source, const TGraphic* texture,
@@ -227,8 +253,25 @@ void TFeathering::BuildMask(TVectorGraphicsList& shapes, const TDibGraphic& sour
 
 void TFeathering::MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask,
                               TDibGraphic& target) {
-    const TDibGraphic ca = TrueColorCopy(a), cb = TrueColorCopy(b), cm = TrueColorCopy(mask);
+    MergeExcept(a, b, mask, target, nullptr);
+}
+
+void TFeathering::MergeExcept(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask, TDibGraphic& target,
+                              const TRect* skip) {
+    // 24-bit inputs are read in place; others through a 24-bit copy.
+    auto view = [](const TDibGraphic& g, TDibGraphic& scratch) -> const TDibGraphic& {
+        if (g.ImageFormat() == ifTrueColor && !FeatheringPlainPath()) return g;
+        scratch = TrueColorCopy(g);
+        return scratch;
+    };
+    TDibGraphic sa, sb, sm;
+    const TDibGraphic& ca = view(a, sa);
+    const TDibGraphic& cb = view(b, sb);
+    const TDibGraphic& cm = view(mask, sm);
     const int w = ca.Width(), h = ca.Height();
+    // Pixels of the skipped rectangle are left as they come (black): the caller draws over them.
+    const int sx0 = skip ? std::clamp(skip->Left, 0, w) : 0, sx1 = skip ? std::clamp(skip->Right, 0, w) : 0;
+    const int sy0 = skip ? std::clamp(skip->Top, 0, h) : 0, sy1 = skip ? std::clamp(skip->Bottom, 0, h) : 0;
     TDibGraphic result;
     result.NewImage(w, h, ifTrueColor);
     // Where B or the mask does not reach (different sizes), A is kept rather than reading past them.
@@ -238,16 +281,22 @@ void TFeathering::MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const 
             for (int y = int(lo); y < int(hi); ++y) {
                 const uint8_t* pa = ca.ScanLine(y);
                 uint8_t* pt = result.ScanLine(y);
-                std::memcpy(pt, pa, size_t(w) * 3);
-                if (y >= cb.Height() || y >= cm.Height()) continue;
-                const uint8_t* pb = cb.ScanLine(y);
-                const uint8_t* pm = cm.ScanLine(y);
-                const int n = std::min({w, cb.Width(), cm.Width()});
-                for (int x = 0; x < n; ++x) {
-                    const int m = pm[3 * x + 2];
-                    if (m == 255) continue;
-                    for (int c = 0; c < 3; ++c)
-                        pt[3 * x + c] = uint8_t((pa[3 * x + c] * m + pb[3 * x + c] * (255 - m)) / 255);
+                const bool skipped = y >= sy0 && y < sy1 && sx1 > sx0;
+                // The two spans of the row outside the skipped columns (all of it when none are skipped).
+                const int spans[2][2] = {{0, skipped ? sx0 : w}, {skipped ? sx1 : w, w}};
+                const bool inB = y < cb.Height() && y < cm.Height();
+                const uint8_t* pb = inB ? cb.ScanLine(y) : nullptr;
+                const uint8_t* pm = inB ? cm.ScanLine(y) : nullptr;
+                const int n = inB ? std::min({w, cb.Width(), cm.Width()}) : 0;
+                for (const auto& span : spans) {
+                    if (span[1] <= span[0]) continue;
+                    std::memcpy(pt + size_t(span[0]) * 3, pa + size_t(span[0]) * 3, size_t(span[1] - span[0]) * 3);
+                    for (int x = span[0]; x < std::min(span[1], n); ++x) {
+                        const int m = pm[3 * x + 2];
+                        if (m == 255) continue;
+                        for (int c = 0; c < 3; ++c)
+                            pt[3 * x + c] = uint8_t((pa[3 * x + c] * m + pb[3 * x + c] * (255 - m)) / 255);
+                    }
                 }
             }
         },

@@ -25,6 +25,18 @@ public:
                    TDibGraphic& mask, int steps, bool smooth, bool invert);
     // Per pixel with m the mask's red: m = 255 gives A, else (a * m + b * (255 - m)) div 255.
     void MergeByMask(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask, TDibGraphic& target);
+
+private:
+    // As Feather and MergeByMask, leaving out the pixels of Skip (when given), which the caller covers.
+    void FeatherExcept(TVectorGraphicsList& shapes, const TGraphic& source, TDibGraphic* target, TColor color,
+                       int steps, bool smooth, bool invert, const TRect* skip);
+    void MergeExcept(const TDibGraphic& a, const TDibGraphic& b, const TDibGraphic& mask, TDibGraphic& target,
+                     const TRect* skip);
 };
+
+// The plain path copies every input and merges the whole picture; the default reads 24-bit inputs in
+// place and skips what the picture covers. Both give the same pixels (a test holds them to it).
+void SetFeatheringPlainPath(bool plain);
+bool FeatheringPlainPath();
 
 }  // namespace vx

@@ -148,6 +148,12 @@ public:
     bool WriteMetadataToFile(const std::string& fileName);
     // Saves the picture through its class, then carries the document into the file it wrote.
     bool SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName);
+    // Writes a freshly encoded JPEG or TIFF (the stream) with this document's metadata into fileName in one
+    // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
+    void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
+    // What WriteMetadataToFile writes into a JPEG fresh from the encoder, from memory to memory: the
+    // main window measures each candidate of the target-size save whole before writing one.
+    void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();
@@ -161,6 +167,8 @@ public:
 private:
     // checkComplete: refuse a document that was not read whole; strict: raise rather than leave a segment out.
     bool SaveInto(const std::string& fileName, bool checkComplete, bool strict);
+    // Sets IFD0's Software tag to the product identification (when there is an IFD0).
+    void StampSoftware();
     // Deletes the first tag with that number in the search order of FindTag.
     bool DeleteFirstTag(int number);
     void SaveTiffInPlace(TFileStream& file);

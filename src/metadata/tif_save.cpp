@@ -387,15 +387,7 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
         MetadataBeep();
         return false;
     }
-    if (IFDs.Count() > 0) {
-        TTifTag* sw = IFDs[0].FindTag(305);
-        if (!sw) {
-            sw = IFDs[0].Tags.Add();
-            sw->TagNumber = 305;
-        }
-        sw->DataFormat = tdfAsciiString;
-        sw->SetValue(MetadataSoftwareName());
-    }
+    StampSoftware();
     uint8_t head[2] = {0, 0};
     {
         TFileStream probe(fileName, FileMode::OpenRead);
@@ -424,6 +416,23 @@ bool TTif::SaveInto(const std::string& fileName, bool checkComplete, bool strict
     return false;
 }
 
+void TTif::StampSoftware() {
+    if (IFDs.Count() == 0) return;
+    TTifTag* sw = IFDs[0].FindTag(305);
+    if (!sw) {
+        sw = IFDs[0].Tags.Add();
+        sw->TagNumber = 305;
+    }
+    sw->DataFormat = tdfAsciiString;
+    sw->SetValue(MetadataSoftwareName());
+}
+
+void TTif::WriteMetadataToFreshJpeg(TStream& encoded, TStream& target) {
+    writeNotes_.clear();
+    StampSoftware();
+    WriteJpegWithMetadata(encoded, target, false);
+}
+
 bool TTif::SaveMetadata() {
     writeNotes_.clear();
     return SaveInto(FileName, true, true);
@@ -432,6 +441,55 @@ bool TTif::SaveMetadata() {
 bool TTif::SaveGraphicWithMetadata(TGraphic& graphic, const std::string& fileName) {
     graphic.SaveToFile(fileName);
     return WriteMetadataToFile(fileName);
+}
+
+void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict) {
+    writeNotes_.clear();
+    uint8_t head[2] = {0, 0};
+    encoded.SetPosition(0);
+    encoded.Read(head, 2);
+    encoded.SetPosition(0);
+    auto stampSoftware = [](TTif& doc) {
+        if (doc.IFDs.Count() == 0) return;
+        TTifTag* sw = doc.IFDs[0].FindTag(305);
+        if (!sw) {
+            sw = doc.IFDs[0].Tags.Add();
+            sw->TagNumber = 305;
+        }
+        sw->DataFormat = tdfAsciiString;
+        sw->SetValue(MetadataSoftwareName());
+    };
+    if (head[0] == 0xFF && head[1] == 0xD8) {
+        stampSoftware(*this);
+        TAtomicFileStream temp(fileName);
+        WriteJpegWithMetadata(encoded, temp, strict);
+        temp.Commit();
+        return;
+    }
+    if ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M')) {
+        // The encoder's own directories keep the pixels; the carried groups join them in a new chain
+        // appended behind, as an in-place rewrite would, but in one new file.
+        auto pictureOwned = detail::MakeOwned<TTif>();
+        TTif& picture = *pictureOwned;
+        picture.LoadFromTiffStream(encoded, 0, true, false);
+        CopyMetadataTo(picture);
+        stampSoftware(picture);
+        const TTifByteOrder order = head[0] == 'M' ? tboMotorola : tboIntel;
+        TMemoryStream out;
+        encoded.SetPosition(0);
+        out.CopyFrom(encoded, 0);
+        if (out.Size() >= kMaxTiffFileSize) throw EMetadataError("The TIFF file is too large to take new metadata.");
+        out.SetPosition(out.Size());
+        int64_t first = 0;
+        picture.WriteTiffBody(out, order, true, &first);
+        if (out.Size() > kMaxTiffFileSize) throw EMetadataError("The TIFF file is too large to take new metadata.");
+        out.SetPosition(4);
+        WriteOrderedLong(out, static_cast<uint32_t>(first), order);
+        writeNotes_ = picture.writeNotes_;
+        WriteFileAtomic(fileName, out.Memory(), static_cast<size_t>(out.Size()));
+        return;
+    }
+    throw EMetadataError("Invalid TIF file.");
 }
 
 bool TTif::WriteMetadataToFile(const std::string& fileName) {

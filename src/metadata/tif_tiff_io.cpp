@@ -253,7 +253,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
         if (!t) {
             t = IFDs[0].Tags.Add();
             t->TagNumber = kTagXmp;
-            t->DataFormat = tdfAsciiString;
+            t->DataFormat = tdfUnsignedByte;  // the XMP standard's type for tag 700; readers warn on ASCII
         }
         const std::string text = XMPPacketBytes();
         t->SetData(std::vector<uint8_t>(text.begin(), text.end()));

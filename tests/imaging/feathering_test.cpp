@@ -4,6 +4,9 @@
 
 #include "picture_helpers.h"
 #include "platform/rtl/numeric.h"
+#include "platform/rtl/parallel_for.h"
+
+#include <cstring>
 
 namespace vx {
 namespace {
@@ -195,6 +198,44 @@ TEST(AreaCursors, InstalledAsFiftyAndFiftyOne) {
     }
     EXPECT_EQ(AreaCursor(52), nullptr);
     EXPECT_NE(AreaCursor(crSelectArea)->Png, AreaCursor(crStraightenArea)->Png);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Feathering, FastPathGivesThePlainPathsPixelsOnEveryThreadCount) {
+    TDibGraphic picture;
+    picture.NewImage(61, 43, ifTrueColor);
+    for (int y = 0; y < 43; ++y)
+        for (int x = 0; x < 61; ++x) picture.SetPixelColor(x, y, uint32_t(x * 4 | (y * 6) << 8 | ((x ^ y) * 3) << 16));
+    const int cores = ParallelThreads();
+    for (int d = wdCenter; d <= wdNW; ++d)
+        for (TShadowPosition position : {spOuter, spInner})
+            for (bool grow : {true, false}) {
+                TDibGraphic want;
+                want.Assign(picture);
+                SetFeatheringPlainPath(true);
+                SetParallelThreads(1);
+                TFeathering().Execute(want, &want, 7, RGB(250, 240, 230), RGB(20, 30, 40),
+                                      static_cast<TWindDirection>(d), position, grow);
+                SetFeatheringPlainPath(false);
+                for (int threads : {1, cores}) {
+                    SetParallelThreads(threads);
+                    TDibGraphic got;
+                    got.Assign(picture);
+                    TFeathering().Execute(got, &got, 7, RGB(250, 240, 230), RGB(20, 30, 40),
+                                          static_cast<TWindDirection>(d), position, grow);
+                    ASSERT_EQ(got.Width(), want.Width());
+                    ASSERT_EQ(got.Height(), want.Height());
+                    for (int y = 0; y < want.Height(); ++y)
+                        ASSERT_EQ(0, std::memcmp(got.ScanLine(y), want.ScanLine(y), want.RowBytes()))
+                            << "direction " << d << " position " << int(position) << " grow " << grow << " row " << y;
+                }
+            }
+    SetParallelThreads(cores);
 }
 
 }  // namespace

@@ -34,3 +34,11 @@ N=ONLINE icon -fill '#30a030' -draw 'circle 8,8 8,2'
 convert -size 32x32 xc:none -fill '#000000' -stroke '#ffffff' -draw 'ellipse 12,18 5,9 0,360' \
   -draw 'circle 9,6 9,8' -draw 'circle 13,5 13,7' -draw 'circle 17,7 17,9' -strip PNG32:FOOTPRINT.png
 convert -size 32x32 xc:none -strip PNG32:NOCURSOR.png
+# The open dialog's preview button: a magnifier, with transparency.
+convert -size 16x16 xc:none -fill '#ffffff' -stroke '#303030' -draw 'circle 6,6 6,1' \
+  -stroke '#303030' -strokewidth 3 -draw 'line 10,10 14,14' -strip PNG32:ZQPREVIEWGLYPH.png
+# The preview of a new page template: a 200x145 page sketch with a heading and a grid of thumbnails, 8-bit palette.
+convert -size 200x145 gradient:'#ff973f'-'#3fa7ff' -fill '#ffffff' -stroke '#404040' -draw 'rectangle 14,14 186,40' \
+  -fill '#f0fbff' -draw 'rectangle 14,52 56,94' -draw 'rectangle 64,52 106,94' -draw 'rectangle 114,52 156,94' \
+  -draw 'rectangle 14,100 56,132' -draw 'rectangle 64,100 106,132' -draw 'rectangle 114,100 156,132' \
+  -colors 256 -strip PNG8:NEWTEMPLATE.png

@@ -64,6 +64,8 @@ QFont ToQFont(const TFont& f) {
     font.setUnderline(f.Style & fsUnderline);
     font.setStrikeOut(f.Style & fsStrikeOut);
     font.setHintingPreference(QFont::PreferFullHinting);
+    // The platform's text calls do not kern; widths of words measured apart must add up.
+    font.setKerning(false);
     return font;
 }
 

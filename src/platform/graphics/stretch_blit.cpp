@@ -2,6 +2,7 @@
 #include "platform/graphics/stretch_blit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/rtl/parallel_for.h"
@@ -123,44 +124,72 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
         first.push_back(flat.size());
     }
     const uint64_t total = uint64_t(sw) * uint64_t(sh);
+    // (a + total / 2) div total by a 64-bit reciprocal and one correction step: a hardware division per
+    // channel costs more than all the filtering. The estimate is never above the quotient and at most one
+    // below it, since a + total / 2 stays far below 2^64 / 256.
+    const uint64_t half = total / 2;
+    const uint64_t reciprocal = total > 1 ? ~uint64_t{0} / total : 0;
+    auto divide = [total, half, reciprocal](uint64_t a) {
+        const uint64_t n = a + half;
+        if (total == 1) return static_cast<uint8_t>(n);
+        uint64_t q = static_cast<uint64_t>((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
+        if ((q + 1) * total <= n) ++q;
+        return static_cast<uint8_t>(q);
+    };
     const int cols = dx1 - dx0;
     const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
                         s.Bottom <= src.Height();
     parallel_for(
         dy0, dy1,
         [&](int64_t lo, int64_t hi) {
+            // Each source row the chunk reads is filtered horizontally once, however many rows use it.
+            int rowLo = INT32_MAX, rowHi = INT32_MIN;
+            for (int64_t y = lo; y < hi; ++y)
+                for (const Contribution& cy : wy[size_t(y - d.Top)]) {
+                    rowLo = std::min(rowLo, cy.Source);
+                    rowHi = std::max(rowHi, cy.Source + 1);
+                }
+            if (rowHi <= rowLo) return;
             std::vector<uint8_t> line(direct ? 0 : size_t(sw) * 3);
-            std::vector<uint32_t> hsum(size_t(cols) * 3);  // one source row filtered horizontally
+            std::vector<uint32_t> hsum(size_t(rowHi - rowLo) * size_t(cols) * 3);
+            for (int sy = rowLo; sy < rowHi; ++sy) {
+                // 24-bit rows inside the source are read in place; anything else through a B,G,R copy.
+                const uint8_t* px = nullptr;
+                if (direct) {
+                    px = src.ScanLine(s.Top + sy) + size_t(s.Left) * 3;
+                } else {
+                    ReadRowBGR(src, s.Top + sy, s.Left, sw, line.data());
+                    px = line.data();
+                }
+                uint32_t* h = &hsum[size_t(sy - rowLo) * size_t(cols) * 3];
+                for (int x = dx0; x < dx1; ++x, h += 3) {
+                    uint32_t b = 0, g = 0, r = 0;
+                    const Contribution* c = flat.data() + first[size_t(x - d.Left)];
+                    const Contribution* end = flat.data() + first[size_t(x - d.Left) + 1];
+                    for (; c != end; ++c) {
+                        const uint8_t* p = px + size_t(c->Source) * 3;
+                        b += p[0] * c->Weight, g += p[1] * c->Weight, r += p[2] * c->Weight;
+                    }
+                    h[0] = b, h[1] = g, h[2] = r;
+                }
+            }
             std::vector<uint64_t> acc(size_t(cols) * 3);
             for (int y = static_cast<int>(lo); y < hi; ++y) {
                 std::fill(acc.begin(), acc.end(), 0);
                 for (const Contribution& cy : wy[size_t(y - d.Top)]) {
-                    // 24-bit rows inside the source are read in place; anything else through a B,G,R copy.
-                    const uint8_t* px = nullptr;
-                    if (direct) {
-                        px = src.ScanLine(s.Top + cy.Source) + size_t(s.Left) * 3;
-                    } else {
-                        ReadRowBGR(src, s.Top + cy.Source, s.Left, sw, line.data());
-                        px = line.data();
-                    }
-                    for (int x = dx0; x < dx1; ++x) {
-                        uint32_t b = 0, g = 0, r = 0;
-                        const Contribution* c = flat.data() + first[size_t(x - d.Left)];
-                        const Contribution* end = flat.data() + first[size_t(x - d.Left) + 1];
-                        for (; c != end; ++c) {
-                            const uint8_t* p = px + size_t(c->Source) * 3;
-                            b += p[0] * c->Weight, g += p[1] * c->Weight, r += p[2] * c->Weight;
-                        }
-                        uint32_t* h = &hsum[size_t(x - dx0) * 3];
-                        h[0] = b, h[1] = g, h[2] = r;
-                    }
-                    for (size_t k = 0; k < acc.size(); ++k) acc[k] += uint64_t(hsum[k]) * cy.Weight;
+                    const uint32_t* h = &hsum[size_t(cy.Source - rowLo) * size_t(cols) * 3];
+                    const uint64_t wgt = cy.Weight;
+                    for (size_t k = 0; k < acc.size(); ++k) acc[k] += h[k] * wgt;
                 }
                 uint8_t* row = dest.ScanLine(y);
+                if (dest.ImageFormat() == ifTrueColor) {
+                    uint8_t* p = row + size_t(dx0) * 3;
+                    for (size_t k = 0; k < acc.size(); ++k) p[k] = divide(acc[k]);
+                    continue;
+                }
                 for (int x = dx0; x < dx1; ++x) {
                     const uint64_t* a = &acc[size_t(x - dx0) * 3];
-                    WritePixel(dest, row, x, y, uint8_t((a[0] + total / 2) / total),
-                               uint8_t((a[1] + total / 2) / total), uint8_t((a[2] + total / 2) / total));
+                    WritePixel(dest, row, x, y, divide(a[0]), divide(a[1]), divide(a[2]));
                 }
             }
         },

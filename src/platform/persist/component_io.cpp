@@ -171,7 +171,11 @@ private:
             if (p->kind != TTypeKind::tkClass || !p->owned || p->isStrings)
                 Fail("Property " + path[i] + " does not exist");
             TObject* sub = cur ? p->getObj(*cur) : nullptr;
-            if (cur && !sub) Fail("Property " + path[i] + " holds no object");
+            if (cur && !sub) {
+                // An optional sub-object that an earlier property creates exists only once that is applied.
+                if (dry_) return;
+                Fail("Property " + path[i] + " holds no object");
+            }
             cur = sub;
             ci = sub ? &sub->ClassType() : p->classType;
             if (!ci) Invalid();

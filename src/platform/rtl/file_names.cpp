@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace vx {
 
@@ -51,6 +52,36 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
     std::string out(path);
     while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
+}
+
+namespace {
+std::vector<std::string_view> FolderNames(std::string_view folder, char delimiter) {
+    std::vector<std::string_view> names;
+    size_t start = 0;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (folder[i] == delimiter) {
+            names.push_back(folder.substr(start, i - start));
+            start = i + 1;
+        }
+    return names;  // the part after the last delimiter is the file name, not a folder
+}
+}  // namespace
+
+std::string ExtractRelativePath(std::string_view baseName, std::string_view destName, char delimiter) {
+    if (baseName.empty()) return std::string(destName);
+    const bool baseAbsolute = baseName.front() == delimiter;
+    const bool destAbsolute = !destName.empty() && destName.front() == delimiter;
+    if (baseAbsolute != destAbsolute) return std::string(destName);
+    const size_t destSlash = destName.rfind(delimiter);
+    const std::string_view destFile = destSlash == std::string_view::npos ? destName : destName.substr(destSlash + 1);
+    const std::vector<std::string_view> base = FolderNames(baseName, delimiter);
+    const std::vector<std::string_view> dest = FolderNames(destName, delimiter);
+    size_t common = 0;
+    while (common < base.size() && common < dest.size() && base[common] == dest[common]) ++common;
+    std::string out;
+    for (size_t i = common; i < base.size(); ++i) (out += "..") += delimiter;
+    for (size_t i = common; i < dest.size(); ++i) (out += dest[i]) += delimiter;
+    return out + std::string(destFile);
 }
 
 bool FileExists(const std::string& path) {

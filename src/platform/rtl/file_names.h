@@ -14,6 +14,10 @@ std::string ExtractFileDir(std::string_view path);   // "/a/b.jpg" -> "/a"; "/b.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);  // "/" stays "/"
+// The destination relative to the folder of the base (a file name: "/a/b/" and "/a/b/x" have the folder
+// "/a/b/"), with ".." steps where it leaves that folder; folder names compare exactly. An empty base, or a
+// base and destination of which only one is absolute, gives the destination whole.
+std::string ExtractRelativePath(std::string_view baseName, std::string_view destName, char delimiter = '/');
 
 // Whether a regular file (not a folder) exists; a folder exists. Errors count as "no".
 bool FileExists(const std::string& path);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vx {
 namespace {
 
@@ -85,6 +87,51 @@ TEST(StretchBlit, ClipsToTheDestinationAndCopiesPaletteIndices) {
     EXPECT_EQ(dst.PixelIndex(0, 0), 2);
     EXPECT_EQ(dst.PixelIndex(1, 0), 2);
     EXPECT_EQ(dst.PixelIndex(2, 0), 1);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The area average written out plainly: destination pixel (i, j) covers [i sw, (i + 1) sw) x [j sh, (j + 1) sh)
+// in units where a source pixel is dw x dh; the covered areas weigh the source pixels.
+uint8_t AreaAverage(const TDibGraphic& src, int channel, int i, int j, int dw, int dh) {
+    const int64_t sw = src.Width(), sh = src.Height();
+    uint64_t sum = 0;
+    for (int64_t y = 0; y < sh; ++y) {
+        const int64_t ay = std::max(int64_t(j) * sh, y * dh), by = std::min(int64_t(j + 1) * sh, (y + 1) * dh);
+        if (by <= ay) continue;
+        for (int64_t x = 0; x < sw; ++x) {
+            const int64_t ax = std::max(int64_t(i) * sw, x * dw), bx = std::min(int64_t(i + 1) * sw, (x + 1) * dw);
+            if (bx <= ax) continue;
+            sum += uint64_t((bx - ax) * (by - ay)) * ((src.PixelColor(int(x), int(y)) >> (8 * channel)) & 255);
+        }
+    }
+    const uint64_t total = uint64_t(sw) * uint64_t(sh);
+    return uint8_t((sum + total / 2) / total);
+}
+
+TEST(StretchBlit, HalftoneMatchesThePlainAreaAverage) {
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    for (const Size& z : {Size{37, 23, 36, 22}, Size{13, 9, 40, 17}, Size{50, 31, 7, 5}, Size{29, 29, 29, 30}}) {
+        TDibGraphic src;
+        src.NewImage(z.sw, z.sh, ifTrueColor);
+        uint32_t state = 99;
+        for (int y = 0; y < z.sh; ++y)
+            for (int x = 0; x < z.sw; ++x) src.SetPixelColor(x, y, (state = state * 1664525u + 1013904223u) >> 8);
+        TDibGraphic dst;
+        dst.NewImage(z.dw, z.dh, ifTrueColor);
+        StretchBlit(dst, TRect{0, 0, z.dw, z.dh}, src, TRect{0, 0, z.sw, z.sh}, TStretchMode::HALFTONE);
+        for (int j = 0; j < z.dh; ++j)
+            for (int i = 0; i < z.dw; ++i)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ((dst.PixelColor(i, j) >> (8 * c)) & 255, AreaAverage(src, c, i, j, z.dw, z.dh))
+                        << z.sw << "x" << z.sh << " to " << z.dw << "x" << z.dh << " at " << i << "," << j;
+    }
 }
 
 }  // namespace

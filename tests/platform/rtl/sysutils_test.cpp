@@ -306,5 +306,22 @@ TEST(FileNames, PartsOfAPath) {
     EXPECT_FALSE(FileExists(""));
 }
 
+TEST(FileNames, RelativePathsCompareFolderNamesExactly) {
+    struct Case { const char* base; const char* dest; const char* out; };
+    const Case cases[] = {
+        {"/home/u/", "/home/u/photos/a.jpg", "photos/a.jpg"},
+        {"/home/u/list.txt", "/home/u/a.jpg", "a.jpg"},       // the base is a file name
+        {"/home/u", "/home/u/a.jpg", "u/a.jpg"},              // so its last part is no folder
+        {"/home/u/x/", "/home/u/y/a.jpg", "../y/a.jpg"},
+        {"/a/b/c/", "/a/", "../../"},
+        {"/Photos/", "/photos/a.jpg", "../photos/a.jpg"},      // case counts
+        {"", "/a/b.jpg", "/a/b.jpg"},                         // no base: the whole name
+        {"/a/", "b.jpg", "b.jpg"},                            // only one absolute
+        {"a/", "a/b/c.jpg", "b/c.jpg"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtractRelativePath(c.base, c.dest), c.out) << c.base << " " << c.dest;
+    EXPECT_EQ(ExtractRelativePath("\\a\\b\\", "\\a\\c\\d", '\\'), "..\\c\\d");
+}
+
 }  // namespace
 }  // namespace vx

@@ -1,0 +1,113 @@
+// The image item's load and save against the codec alone on the shared 6000 x 4000 JPEG:
+//   load: LoadImageAutoRotate versus TJpegGraphic::LoadFromFile (the item adds file data and a quick
+//         metadata read, no second decode and no pixel copy);
+//   save: SaveImageAs with EXIF kept versus encoding the picture and writing those bytes atomically.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "bench_jpeg_input.h"
+#include "imaging/image_item.h"
+#include "imaging/image_library.h"
+#include "platform/codecs/format_table.h"
+#include "platform/codecs/jpeg_graphic.h"
+#include "platform/rtl/stream.h"
+
+namespace {
+
+struct ItemDeleter {
+    void operator()(vx::TImageItem* item) const { vx::FreeObject(item); }
+};
+using ItemPtr = std::unique_ptr<vx::TImageItem, ItemDeleter>;
+
+void Setup() {
+    static bool done = [] {
+        vx::RegisterBuiltinGraphicFormats();
+        vx::InitImageItems();
+        return true;
+    }();
+    (void)done;
+}
+
+// A copy of the input with an Exif block (exiftool), so the save has metadata to carry.
+const std::string& ExifSource() {
+    static std::string path = [] {
+        const std::string& in = vxbench::BenchJpegInput().path;
+        if (in.empty()) return std::string();
+        std::string out = "/tmp/vx_bench_item_exif.jpg";
+        vx::WriteFileAtomic(out, vxbench::BenchJpegInput().bytes);
+        const std::string cmd =
+            "exiftool -q -overwrite_original -Model=Bench -DateTimeOriginal='2020:01:01 00:00:00' " + out;
+        if (std::system(cmd.c_str()) != 0) return std::string();
+        static std::string made = out;
+        std::atexit([] { std::remove(made.c_str()); });
+        return out;
+    }();
+    return path;
+}
+
+void BM_LoadJpegGraphic(benchmark::State& state) {
+    const std::string& path = vxbench::BenchJpegInput().path;
+    if (path.empty()) return state.SkipWithError("no input");
+    for (auto _ : state) {
+        vx::TJpegGraphic jpeg;
+        jpeg.LoadFromFile(path);
+        benchmark::DoNotOptimize(jpeg.Bits());
+    }
+}
+BENCHMARK(BM_LoadJpegGraphic)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadImageAutoRotate(benchmark::State& state) {
+    Setup();
+    const std::string& path = vxbench::BenchJpegInput().path;
+    if (path.empty()) return state.SkipWithError("no input");
+    for (auto _ : state) {
+        ItemPtr item(vx::Construct<vx::TImageItem>());
+        item->SetFileName(path);
+        item->LoadImageAutoRotate(false, false);
+        benchmark::DoNotOptimize(item->Picture()->Bits());
+    }
+}
+BENCHMARK(BM_LoadImageAutoRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeAndWriteAtomic(benchmark::State& state) {
+    const std::string& path = vxbench::BenchJpegInput().path;
+    if (path.empty()) return state.SkipWithError("no input");
+    vx::TJpegGraphic jpeg;
+    jpeg.LoadFromFile(path);
+    jpeg.Quality = 90;
+    for (auto _ : state) {
+        vx::TMemoryStream encoded;
+        jpeg.SaveToStream(encoded);
+        vx::WriteFileAtomic("/tmp/vx_bench_item_plain.jpg", encoded.Memory(), static_cast<size_t>(encoded.Size()));
+    }
+    std::remove("/tmp/vx_bench_item_plain.jpg");
+}
+BENCHMARK(BM_EncodeAndWriteAtomic)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveImageAsWithExif(benchmark::State& state) {
+    Setup();
+    const std::string& source = ExifSource();
+    if (source.empty()) return state.SkipWithError("no input with EXIF (exiftool missing?)");
+    ItemPtr item(vx::Construct<vx::TImageItem>());
+    item->SetFileName(source);
+    item->LoadImage(false, false, false);
+    item->SetFileName("/tmp/vx_bench_item_saved.jpg");
+    for (auto _ : state) item->SaveImageAs(source, "", 90, true, false, false);
+    std::remove("/tmp/vx_bench_item_saved.jpg");
+}
+BENCHMARK(BM_SaveImageAsWithExif)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QGuiApplication gui(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

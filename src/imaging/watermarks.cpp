@@ -1,0 +1,102 @@
+#include "imaging/watermarks.h"
+
+#include "imaging/blend_modes.h"
+#include "imaging/detail/fit_resize.h"
+#include "imaging/geometry_transforms.h"
+#include "platform/codecs/gif_graphic.h"
+#include "platform/rtl/sysutils.h"
+
+namespace vx {
+
+const TClassInfo& TImageWatermark::StaticClass() {
+    using W = TImageWatermark;
+    static const TClassInfo& info = TClassBuilder<W>("TImageWatermark", &TPositionedObject::StaticClass())
+                                        .Obj<THTMLResource>("Resource", &W::Resource, &W::SetResource, true)
+                                        .Int("Opacity", &W::Opacity, &W::SetOpacity)
+                                        .Register();
+    return info;
+}
+
+void TImageWatermark::AfterConstruction() {
+    TPositionedObject::AfterConstruction();
+    SetWatermarked(true);
+    SetRelativeSizes(false);
+    SetRelativityWidth(640);
+    SetRelativityHeight(480);
+    opacity_ = 256;
+    if (!resource_) resource_ = Construct<THTMLResource>();
+}
+
+TImageWatermark::~TImageWatermark() {
+    FreeObject(resource_);
+}
+
+const TClassInfo& TImageWatermarks::StaticClass() {
+    static const TClassInfo& info =
+        TClassBuilder<TImageWatermarks>("TImageWatermarks", &TXOMClass::StaticClass()).Register();
+    return info;
+}
+
+void DrawWatermark(const TImageWatermark& watermark, TDibGraphic* target) {
+    if (!watermark.Enabled() || !target || target->Empty()) return;
+    TPicture picture;
+    // Only the resource's own picture is drawn, never its preview placeholder.
+    if (!watermark.Resource()->LoadPicture(&picture) || !picture.Graphic()) return;
+    const TDibGraphic& graphic = *picture.Graphic();
+    TBitmap i1;
+    i1.Assign(*target);
+    i1.ConvertTo(ifTrueColor);
+    TBitmap i2;
+    i2.Assign(graphic);
+    i2.ConvertTo(ifTrueColor);
+    if (watermark.Rotation() != 0) {
+        TRotateTransform rotate;
+        rotate.Angle = watermark.Rotation();
+        rotate.BackgroundColor = clWhite;
+        rotate.Apply(i2);
+    }
+    if (watermark.RelativeSizes()) {
+        detail::TFitRequest fit;
+        fit.Width = watermark.ScaleRelativeSize(i1.Canvas(), i2.Width());
+        fit.Height = watermark.ScaleFontToImage(i1.Canvas(), i2.Height());
+        fit.Proportional = false;
+        fit.MaintainRatio = true;
+        fit.Interpolated = true;
+        fit.Filter = fit.Width > i2.Width() || fit.Height > i2.Height() ? ifBSpline : ifLanczos3;
+        detail::FitResize(i2, fit);
+    }
+    TRect at;
+    watermark.GetPosition(i1.Canvas(), i2.Width(), i2.Height(), at);
+    const auto* gif = dynamic_cast<const TGifGraphic*>(&graphic);
+    if (watermark.Watermarked()) {
+        TBitmap b;
+        b.NewImage(i1.Width(), i1.Height(), ifTrueColor);
+        b.Canvas().Draw(at.Left, at.Top, i2);
+        TBlender blender;
+        TDibGraphic result;
+        blender.ScreenKeyed(*target, b, result, -1, watermark.Opacity());
+        const int xppm = target->XPelsPerMeter(), yppm = target->YPelsPerMeter();
+        target->SwapImage(result);
+        target->SetPelsPerMeter(xppm, yppm);
+        return;
+    }
+    if (!watermark.RelativeSizes() && watermark.Rotation() == 0) {
+        // The resource's own picture, so a GIF keeps its transparency.
+        if (gif && gif->FirstFrameTransparent())
+            i1.Canvas().DrawKeyed(at.Left, at.Top, graphic, gif->FirstFrameTransparentColor());
+        else
+            i1.Canvas().Draw(at.Left, at.Top, graphic);
+    } else {
+        if (UpperCase(watermark.Resource()->Extension()) == ".GIF" && gif && gif->FirstFrameTransparent())
+            i1.Canvas().DrawKeyed(at.Left, at.Top, i2, gif->FirstFrameTransparentColor());
+        else
+            i1.Canvas().Draw(at.Left, at.Top, i2);
+    }
+    target->Assign(i1);
+}
+
+void DrawWatermarks(const TImageWatermarks& watermarks, TDibGraphic* target) {
+    for (int i = 0; i < watermarks.Count(); ++i) DrawWatermark(*watermarks.GetItem(i), target);
+}
+
+}  // namespace vx

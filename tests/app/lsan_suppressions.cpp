@@ -1,0 +1,3 @@
+#include "testing/lsan_suppressions.h"
+
+VX_LSAN_SUPPRESS_FONTCONFIG()

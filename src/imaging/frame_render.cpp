@@ -241,7 +241,6 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
         }
     }
     CheckBitmapSize(fw, fh);
-    if (customMask || !layer.DropShadow()) D = std::max(D, 0);
     if (D < 0) D = 0;
 
     TBitmap F;

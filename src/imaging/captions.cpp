@@ -1,6 +1,7 @@
 #include "imaging/captions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "framework/colors.h"
@@ -201,6 +202,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     const int m = CaptionCornerRadius(canvas);
     TCanvasMeasure measure(canvas);
     const double turn = Rotation();
+    if (!std::isfinite(turn)) throw EEnvisionError("The caption's rotation is not a valid number.");
     if (wordWrap_) WrapCaptionLines(lines, (turn == 90 || turn == 270 ? H : W) - 2 * m, measure);
 
     TCaptionLayout layout;

@@ -1,5 +1,7 @@
 #include "imaging/watermarks.h"
 
+#include <cmath>
+
 #include "imaging/blend_modes.h"
 #include "imaging/detail/item_steps.h"
 #include "platform/codecs/gif_graphic.h"
@@ -48,6 +50,7 @@ void DrawWatermark(const TImageWatermark& watermark, TDibGraphic* target) {
     TBitmap i2;
     i2.Assign(graphic);
     i2.ConvertTo(ifTrueColor);
+    if (!std::isfinite(watermark.Rotation())) throw EEnvisionError("The watermark's rotation is not a valid number.");
     TEffectProcessor processor;
     if (watermark.Rotation() != 0) detail::ProcessorRotate(processor, i2, watermark.Rotation(), clWhite);
     if (watermark.RelativeSizes()) {

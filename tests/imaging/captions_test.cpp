@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -260,6 +261,9 @@ TEST(CaptionDraw, OversizedInputIsRefusedAndThePictureKept) {
     wide->SetCaptionSpacing(2000000);
     wide->SetCaptionsPosition(olUpperLeft);
     EXPECT_THROW(wide->Draw(&pic), EEnvisionError);
+    auto spun = Signature("x");
+    spun->SetRotation(std::nan(""));
+    EXPECT_THROW(spun->Draw(&pic), EEnvisionError);
     EXPECT_EQ(Changed(before, pic).count, 0);
 }
 

@@ -467,3 +467,132 @@ TEST(BuiltInFrames, OutputsArePinnedOnEveryThreadCount) {
 
 }  // namespace
 }  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameLayer, AccentFramesThePictureWhereTheShadowMovedIt) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    layer->SetFrameColor(clBlue);
+    layer->SetFrameSize(10);
+    layer->SetFrameUnit(fuPixels);
+    layer->SetDropShadow(true);
+    layer->SetShadowUnit(fuPixels);
+    layer->SetShadowSize(5);
+    layer->SetShadowDirection(wdCenter);  // moves the framed picture by (5, 5)
+    layer->SetUseAccentFramer(true);
+    layer->AccentFramer()->SetFrameColor(clLime);
+    layer->AccentFramer()->SetFrameSize(2);
+    layer->AccentFramer()->SetFrameUnit(fuPixels);
+    TBitmap out;
+    RenderWithAccent(*layer, Solid(100, 80, clRed), out, true, fmNormal, 0);
+    ASSERT_EQ(out.Width(), 130);
+    // The picture lies at (15, 15) to (115, 95); the accent's border sits just outside it.
+    EXPECT_EQ(PackedToColor(out.PixelColor(13, 50)), clLime);
+    EXPECT_EQ(PackedToColor(out.PixelColor(116, 50)), clLime);
+    EXPECT_EQ(PackedToColor(out.PixelColor(16, 50)), clRed);
+    EXPECT_EQ(PackedToColor(out.PixelColor(50, 13)), clLime);
+    EXPECT_NE(PackedToColor(out.PixelColor(8, 50)), clLime);
+}
+
+TEST(FrameLayer, LeftToUsDecisions) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    // A custom-mask shadow is not limited by the layer; the shadow itself stops at the longer side.
+    layer->SetFrameStyle(fsCustomMask);
+    layer->SetDropShadow(true);
+    layer->SetShadowUnit(fuPixels);
+    layer->SetShadowSize(1000);
+    TBitmap out;
+    RenderFrameLayer(*layer, Solid(60, 40, clRed), out, true, fmNormal, 0, nullptr);
+    EXPECT_EQ(out.Width(), 120);
+    EXPECT_EQ(out.Height(), 100);
+
+    // A circular gradient leaves the frame in its colour.
+    auto g = NewDesign();
+    TFramer* round = AddFrameLayer(*g.get());
+    round->SetFrameColor(clBlue);
+    round->SetFrameFillStyle(ffsGradient);
+    round->SetGradientDirection(gdCircular);
+    round->SetFrameSize(5);
+    round->SetFrameUnit(fuPixels);
+    RenderFrameLayer(*round, Solid(40, 30, clRed), out, true, fmNormal, 0, nullptr);
+    EXPECT_EQ(PackedToColor(out.PixelColor(0, 0)), clBlue);
+    EXPECT_EQ(PackedToColor(out.PixelColor(49, 39)), clBlue);
+
+    // Without Grow the longer side stays and the other follows the inner proportions: 600 x 406.67, whose
+    // fraction rounds up, so the kept side gives a pixel.
+    auto k = NewDesign();
+    TFramer* kept = AddFrameLayer(*k.get());
+    kept->SetFrameSize(10);
+    kept->SetFrameUnit(fuPixels);
+    RenderFrameLayer(*kept, Solid(600, 400, clRed), out, false, fmNormal, 0, nullptr);
+    EXPECT_EQ(out.Width(), 599);
+    EXPECT_EQ(out.Height(), 406);
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameHelpers, KeyMaskSquareAndPacking) {
+    // White with 5 % tolerance: a channel counts from 242 up.
+    TDibGraphic p = Solid(3, 1, RGB(242, 255, 250));
+    p.SetPixelColor(1, 0, ColorToPacked(RGB(241, 255, 255)));
+    p.SetPixelColor(2, 0, ColorToPacked(RGB(100, 100, 100)));
+    auto mask = BuildColorKeyMask(p, clWhite, 5);
+    ASSERT_EQ(mask.size(), 3u);
+    EXPECT_EQ(mask[0][0], 1);
+    EXPECT_EQ(mask[1][0], 0);
+    EXPECT_EQ(mask[2][0], 0);
+    TDibGraphic dest = Solid(3, 1, clBlack);
+    CopyMaskedPixels(dest, p, mask);
+    EXPECT_EQ(dest.PixelColor(0, 0), p.PixelColor(0, 0));
+    EXPECT_EQ(dest.PixelColor(1, 0), 0u);
+    EXPECT_TRUE(mask.empty());
+
+    TRect tall = Rect(0, 0, 10, 30), wide = Rect(5, 5, 45, 15);
+    CenterSquareRect(tall);
+    CenterSquareRect(wide);
+    EXPECT_EQ(tall, Rect(0, 10, 10, 20));
+    EXPECT_EQ(wide, Rect(20, 5, 30, 15));
+
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    EXPECT_FALSE(d->PackFramePictures());
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(Solid(6, 4, clRed));
+    layer->CustomMask()->SetGraphic(std::move(bitmap));
+    EXPECT_TRUE(d->PackFramePictures());
+    EXPECT_EQ(layer->CustomMaskExt(), ".gif");
+    EXPECT_EQ(layer->CustomMask()->Width(), 0);
+    auto packed = LoadPictureFromStream(layer->MaskStream(), ".GIF");
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->Width(), 6);
+    EXPECT_EQ(LoadPictureFromStream(TMemoryStream(), ".bmp"), nullptr);
+}
+
+TEST(FrameLayer, TransparentFrameScreensTheFrameColourOutsideTheShape) {
+    auto d = NewDesign();
+    TFramer* layer = AddFrameLayer(*d.get());
+    layer->SetTransparantFrame(true);
+    layer->SetFrameStyle(fsEllipse);
+    layer->SetFrameColor(RGB(0, 0, 128));
+    layer->SetFrameSize(10);
+    layer->SetFrameUnit(fuPixels);
+    TBitmap out;
+    RenderFrameLayer(*layer, Solid(60, 40, RGB(100, 0, 0)), out, true, fmNormal, 0, nullptr);
+    ASSERT_EQ(out.Width(), 60);  // laid over the picture, not around it
+    // Outside the ellipse: the picture screened with the frame colour; inside: the picture (screened black).
+    const TColor corner = PackedToColor(out.PixelColor(0, 0)), centre = PackedToColor(out.PixelColor(30, 20));
+    EXPECT_GT(GetBValue(corner), 100);
+    EXPECT_GT(GetRValue(corner), 90);
+    EXPECT_LT(GetBValue(centre), 3);
+    EXPECT_NEAR(GetRValue(centre), 100, 1);
+}
+
+}  // namespace
+}  // namespace vx::testing

@@ -202,10 +202,16 @@ void TEffectObject::ApplyEffect(TImageItem* item, TEffectProcessor* processor) {
             ep.FilmGrain(item, Whole(value));
             break;
         case efRename:
+            ep.RenameFile(item, *RenameSettings);
+            break;
         case efRedate:
+            ep.Redate(item, *RedateSettings);
+            break;
+        case efSave:
+            ep.SaveAs(item, *SaveSettings, *RenameSettings);
+            break;
         case efIPTC:
         case efImportXMP:
-        case efSave:
             // Their operations are not part of the processor yet: refused rather than skipped silently.
             throw EEnvisionError("The effect \"" + EffectBaseName(effect_) + "\" is not available");
         default:

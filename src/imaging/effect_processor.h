@@ -142,6 +142,16 @@ public:
     // converted), rebuilds the thumbnail when asked, and discards the history; OnChange after a save.
     void SaveImage(TImageItem* item, TSaveSettings& settings, bool refreshThumbnail);
 
+    // File effects; no step and no event. Names from masks take every inserted value as a plain name piece.
+    // Moves the file (with its companions) to the name the mask gives in its folder, asking before another
+    // file of that name goes to the trash.
+    void RenameFile(TImageItem* item, const TRenameSettings& settings);
+    // Shifts or sets the EXIF date and sets the file's date.
+    void Redate(TImageItem* item, const TRedateSettings& settings);
+    // Saves a copy under the name the mask gives below the item's folder; nothing is deleted, and another
+    // file is replaced only with AllowOverwrite.
+    void SaveAs(TImageItem* item, TSaveSettings& save, const TRenameSettings& rename);
+
     // Noise of AddNoise and FilmGrain from this seed when set (repeatable runs).
     std::optional<uint32_t> NoiseSeed;
 

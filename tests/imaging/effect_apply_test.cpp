@@ -131,8 +131,7 @@ TEST_F(ApplyEffectTest, EveryRowRunsOnAPicture) {
         effect->ResizeSettings->Width = 60;
         effect->ResizeSettings->Height = 60;
         TEffectProcessor ep;
-        const bool missing =
-            kind == efRename || kind == efRedate || kind == efIPTC || kind == efImportXMP || kind == efSave;
+        const bool missing = kind == efIPTC || kind == efImportXMP;
         if (missing)
             EXPECT_THROW(effect->ApplyEffect(item, &ep), EEnvisionError) << EffectBaseName(TEffect(kind));
         else

@@ -6,6 +6,7 @@
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/frame_design.h"
+#include "imaging/image_detail.h"
 #include "imaging/image_item.h"
 
 namespace vx {
@@ -210,10 +211,13 @@ void TEffectObject::ApplyEffect(TImageItem* item, TEffectProcessor* processor) {
         case efSave:
             ep.SaveAs(item, *SaveSettings, *RenameSettings);
             break;
+        // Four values for three parameters: only non-empty values, and no XML lines asked for.
         case efIPTC:
+            ep.SetMetaProperties(item, Properties, true, nullptr);
+            break;
         case efImportXMP:
-            // Their operations are not part of the processor yet: refused rather than skipped silently.
-            throw EEnvisionError("The effect \"" + EffectBaseName(effect_) + "\" is not available");
+            ep.ImportXMP(item, SaveSettings->FileName());
+            break;
         default:
             break;
     }

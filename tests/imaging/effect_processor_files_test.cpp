@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "framework/file_functions.h"
 #include "image_item_fixture.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
+#include "imaging/image_detail.h"
 #include "platform/rtl/datetime.h"
 
 namespace vx::testing {
@@ -46,7 +49,9 @@ protected:
 
 struct RecordingCatalog : TEffectCatalog {
     std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<std::string> catalogued;
     void RenameCatalogFile(const std::string& from, const std::string& to) override { renames.push_back({from, to}); }
+    void CatalogImageItem(TImageItem& item, TXMP&) override { catalogued.push_back(item.FileName()); }
 };
 
 TEST_F(FileEffectsTest, RenameByMask) {
@@ -249,6 +254,82 @@ TEST_F(FileEffectsTest, SaveAsNeverDeletesAndReplacesOnlyWhenAllowed) {
         EXPECT_EQ(Bytes(other) == otherBytes, !allow) << allow;
         EXPECT_EQ(Bytes(link), otherBytes) << allow;
     }
+}
+
+// A packet of simple properties of the xmp: namespace.
+std::vector<std::string> XmpLines(const std::string& attributes) {
+    return {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">",
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">",
+            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" " + attributes + "/>",
+            "</rdf:RDF>", "</x:xmpmeta>"};
+}
+
+TEST_F(FileEffectsTest, MetaPropertiesGoIntoTheItemAndItsFile) {
+    if (!HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    const std::string file = File("meta.jpg");
+    WriteJpeg(file);
+    ItemPtr item = NewItem(file);
+    item->SetUDF(2, "keep");
+    const std::string guid = item->GUID();
+    Freed<TImageDetail> details;
+    details->ImageItem->SetImageName("Harbour at dawn");
+    details->ImageItem->SetUDF(1, "first");
+    details->ImageItem->SetUDF(2, "  ");
+    details->XMP = XmpLines("xmp:Rating=\"4\" xmp:Label=\"Blue\"");
+
+    // Asked for the lines, the file stays as it is.
+    const std::vector<uint8_t> before = Bytes(file);
+    TEffectProcessor ep;
+    std::vector<std::string> lines{"old"};
+    ep.SetMetaProperties(item.get(), details.p, true, &lines);
+    EXPECT_EQ(Bytes(file), before);
+    std::string joined;
+    for (const std::string& l : lines) joined += l + "\n";
+    EXPECT_NE(joined.find("Rating"), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("old"), std::string::npos);
+
+    RecordingCatalog catalog;
+    ep.Catalog = &catalog;
+    ep.SetMetaProperties(item.get(), details.p, true, nullptr);
+    EXPECT_EQ(item->ImageName(), "Harbour at dawn");
+    EXPECT_EQ(item->UDF1(), "first");
+    EXPECT_EQ(item->UDF2(), "keep");
+    EXPECT_EQ(item->GUID(), guid);
+    EXPECT_EQ(catalog.catalogued, (std::vector<std::string>{file}));
+    EXPECT_EQ(Exif("XMP:Rating", file), "4");
+    EXPECT_EQ(Exif("XMP:Label", file), "Blue");
+    if (HaveProgram("exiv2")) {
+        EXPECT_NE(RunCommand("exiv2 -px '" + file + "'").find("Xmp.xmp.Rating"), std::string::npos);
+    }
+
+    // Without OnlyNonEmpty the blank values are taken too.
+    ep.SetMetaProperties(item.get(), details.p, false, nullptr);
+    EXPECT_EQ(item->UDF2(), "  ");
+}
+
+TEST_F(FileEffectsTest, ImportXmpMergesASidecarIntoTheItemsPacket) {
+    if (!HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    const std::string file = File("import.jpg");
+    WriteJpeg(file);
+    ItemPtr item = NewItem(file);
+    TEffectProcessor ep;
+    {
+        Freed<TImageDetail> details;
+        details->XMP = XmpLines("xmp:Label=\"Red\" xmp:Rating=\"1\"");
+        ep.SetMetaProperties(item.get(), details.p, true, nullptr);
+    }
+    ASSERT_EQ(Exif("XMP:Label", file), "Red");
+    const std::string sidecar = File("other.xmp");
+    {
+        std::ofstream out(sidecar);
+        for (const std::string& l : XmpLines("xmp:Rating=\"5\" xmp:Nickname=\"gull\"")) out << l << "\n";
+    }
+    ep.ImportXMP(item.get(), File("missing.xmp"));
+    EXPECT_EQ(Exif("XMP:Rating", file), "1");
+    ep.ImportXMP(item.get(), sidecar);
+    EXPECT_EQ(Exif("XMP:Rating", file), "5");
+    EXPECT_EQ(Exif("XMP:Label", file), "Red");
+    EXPECT_EQ(Exif("XMP:Nickname", file), "gull");
 }
 
 }  // namespace

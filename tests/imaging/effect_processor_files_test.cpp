@@ -108,6 +108,21 @@ TEST_F(FileEffectsTest, NamesFromTheFileStayPlainNames) {
 }
 
 TEST_F(FileEffectsTest, RenameOntoAnotherFileAsksFirst) {
+    // The trash of this test's own folder.
+    struct DataHome {
+        std::string old;
+        bool had = false;
+        explicit DataHome(const std::string& path) {
+            if (const char* v = std::getenv("XDG_DATA_HOME")) had = true, old = v;
+            setenv("XDG_DATA_HOME", path.c_str(), 1);
+        }
+        ~DataHome() {
+            if (had)
+                setenv("XDG_DATA_HOME", old.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } home(File("share"));
     for (int answer : {mrNo, mrYes}) {
         const std::string file = File("photo.jpg"), other = File("taken.jpg");
         WriteJpeg(file, 40, 30);
@@ -129,6 +144,10 @@ TEST_F(FileEffectsTest, RenameOntoAnotherFileAsksFirst) {
             EXPECT_EQ(item->FileName(), other);
             EXPECT_FALSE(std::filesystem::exists(file));
             EXPECT_NE(Bytes(other), otherBytes);
+            // The other file went to the trash, not away for good.
+            const std::string trashed = File("share/Trash/files/taken.jpg");
+            ASSERT_TRUE(std::filesystem::exists(trashed));
+            EXPECT_EQ(Bytes(trashed), otherBytes);
         }
         for (const std::string& e : Entries(dir.path())) std::filesystem::remove_all(dir.path() / e);
     }

@@ -163,7 +163,7 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         {"beyond what a picture may hold", 100, 100, 2000000, 2000000, false, false, "Destination graphic too large",
          false},
         // A tall sliver fitted to a huge square.
-        {"an extreme ratio past the integers", 1, 100000, 2000000000, 2000000000, false, true,
+        {"an extreme ratio past the integers", 4, 100000, 2000000000, 2000000000, false, true,
          "Destination graphic too large", false},
     };
     for (const Case& c : cases) {

@@ -132,6 +132,7 @@ TfraCaption::TfraCaption(QWidget* parent) : QWidget(parent) {
 }
 
 TfraCaption::~TfraCaption() {
+    loading_ = true;  // controls going down may still report changes
     FreeAndNil(caption_);
 }
 

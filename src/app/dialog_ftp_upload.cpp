@@ -243,7 +243,6 @@ TdlgFTPUpload::~TdlgFTPUpload() {
         controller_.Close();
         controller_.Destroy();
     });
-    if (busy_) QApplication::restoreOverrideCursor();
 }
 
 void TdlgFTPUpload::HideOnlyChanges() {

@@ -7,6 +7,7 @@
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/area_cursors.h"
+#include "imaging/busy_cursor.h"
 #include "imaging/effect_processor.h"
 #include "imaging/image_item.h"
 #include "imaging/image_library_unit.h"
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
     vx::InitXmpSchemaCatalogue();
     vx::InitPaintHandler();
     vx::InitJpegImage();  // after the built-in formats: JPEG files load through the JPEG picture class
+    vx::SetBusyCursorHandler([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     vx::InitEffectProcessor();
     vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneImageLibrary();
     vx::DoneEffectProcessor();
+    vx::SetBusyCursorHandler(nullptr);
     vx::DoneJpegImage();
     vx::DoneXmpSchemaCatalogue();
     vx::DoneXmpMapping();

@@ -32,6 +32,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/dialog_ftp_upload.h"
+#include "app/dialog_image_caption.h"
+#include "app/open_picture_dialog.h"
 #include "app/tool_panel_action_handler.h"
 #include "framework/message_dialogs.h"
 #include "framework/public_unit.h"
@@ -39,6 +42,8 @@
 #include "framework/ui/dialog_progress.h"
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/captions.h"
+#include "imaging/ftp_file_model.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -103,7 +108,8 @@ void TImageView::SetPicture(const TDibGraphic* picture) {
                             QImage::Format_BGR888);
         } else {  // rows stored bottom-up: copied in order
             shared = QImage(rows->Width(), rows->Height(), QImage::Format_BGR888);
-            for (int y = 0; y < rows->Height(); ++y) std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
+            for (int y = 0; y < rows->Height(); ++y)
+                std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
         }
         // One scaled copy per picture: the view never holds or repaints the full-size pixels.
         const QSize bound = QSize(rows->Width(), rows->Height()).boundedTo(QSize(2048, 2048));
@@ -148,6 +154,7 @@ TForm1::TForm1(IPictureSteps& steps, QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     alVendrix->OnUpdate = nullptr;
     FreeObject(Binder);
+    FreeObject(zqOpenPictureDialog1);
 }
 
 void TForm1::BuildLayout() {
@@ -176,6 +183,7 @@ void TForm1::BuildLayout() {
     actSave = alVendrix->Add("actSave", "Save Image", "Actions");
     actUploadToFTP = alVendrix->Add("actUploadToFTP", "&Upload to FTP", "Actions");
     alVendrix->OnUpdate = [this] { UpdateActions(); };
+    zqOpenPictureDialog1 = Construct<TzqOpenPictureDialog>(nullptr);
     Binder = Construct<TAdvToolPanelActionHandler>(nullptr);
     Binder->SetToolPanel(tpTasks);
     Binder->SetActionList(alVendrix);
@@ -227,7 +235,7 @@ void TForm1::BuildLayout() {
     pbCaption = Named(new QPushButton("..."), "pbCaption");
     pbCaption->setToolTip("select fonts, colors and more caption settings...");
     pbCaption->setFixedWidth(28);
-    pbCaption->setEnabled(false);  // the caption designer is not built yet
+    connect(pbCaption, &QPushButton::clicked, this, GuardedSlot([this] { Run([this] { CaptionClick(); }); }));
     signRow->addWidget(pbCaption);
     Lay(framing)->addLayout(signRow);
     rbNoFrame = Named(new QRadioButton("No Frame"), "rbNoFrame");
@@ -476,6 +484,22 @@ void TForm1::LoadImageFile(const std::string& path) {
     controller_->LoadImageFile(path);
 }
 
+void TForm1::CaptionClick() {
+    TImageCaption& sign = controller_->SignCaption();
+    sign.SetCaptionTextString(S(dfSign->toPlainText()));
+    TdlgImageCaption dialog(this);
+    // The sample is the picture as loaded.
+    const TDibGraphic* sample = controller_->Backup() ? controller_->Backup() : controller_->Picture();
+    if (sample && !sample->Empty()) dialog.SetSampleBitmap(*sample);
+    dialog.Caption()->AssignFrom(&sign);
+    dialog.fraCaption->cbRelative->hide();
+    if (UIServices().ExecModal(dialog) != QDialog::Accepted) return;
+    sign.AssignFrom(dialog.Caption());
+    std::string text;
+    for (const std::string& line : sign.CaptionText()) text += (text.empty() ? "" : "\n") + line;
+    dfSign->setPlainText(Q(Trim(text)));
+}
+
 void TForm1::AddToBatchFromDialog() {
     if (controller_->Busy()) return;
     std::vector<std::string> files;
@@ -576,15 +600,14 @@ void TForm1::InformOnce(const std::string& key, const std::string& text) {
 }
 
 bool TForm1::ChoosePictures(bool multiple, std::vector<std::string>& files) {
-    QFileDialog dialog(this, "Open");
-    dialog.setObjectName("zqOpenPictureDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(Q(GraphicFilter()).split(";;"));
-    if (!controller_->FileName().empty()) dialog.setDirectory(Q(ExtractFilePath(controller_->FileName())));
-    if (UIServices().ExecModal(dialog) != QDialog::Accepted) return false;
-    files.clear();
-    for (const QString& f : dialog.selectedFiles()) files.push_back(S(f));
+    // Multiple selection only for this call (the batch list's add command).
+    struct Single {
+        TzqOpenPictureDialog* d;
+        ~Single() { d->AllowMultiSelect = false; }
+    } single{zqOpenPictureDialog1};
+    zqOpenPictureDialog1->AllowMultiSelect = multiple;
+    if (!zqOpenPictureDialog1->Execute(this)) return false;
+    files = multiple ? zqOpenPictureDialog1->Files : std::vector<std::string>{zqOpenPictureDialog1->FileName};
     return !files.empty();
 }
 
@@ -606,8 +629,19 @@ bool TForm1::ChooseSaveFile(std::string& name) {
     return true;
 }
 
-bool TForm1::UploadFiles(const std::vector<std::string>&) {
-    return false;
+bool TForm1::UploadFiles(const std::vector<std::string>& files) {
+    TdlgFTPUpload dialog(this);
+    TFTPFileModel* manifest = Construct<TFTPFileModel>();
+    struct Free {
+        TFTPFileModel* m;
+        ~Free() { FreeObject(m); }
+    } free{manifest};
+    dialog.SetManifest(manifest);
+    dialog.HideOnlyChanges();
+    for (const std::string& f : files) AddUploadFile(manifest, f, nullptr, nullptr, nullptr, false, "", "");
+    const bool ok = UIServices().ExecModal(dialog) == QDialog::Accepted;
+    repaint();
+    return ok;
 }
 
 void TForm1::SetQualityText(const std::string& text) {

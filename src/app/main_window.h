@@ -29,6 +29,7 @@ class TdlgProgress;
 class TaskPanel;
 class TActionList;
 class TAdvToolPanelActionHandler;
+class TzqOpenPictureDialog;
 
 // Image1: draws a copy scaled to the control, made once per picture and size, never per paint.
 class TImageView : public QWidget {
@@ -62,6 +63,7 @@ public:
     TaskPanel* tpTasks;
     TActionList* alVendrix;
     TAdvToolPanelActionHandler* Binder;
+    TzqOpenPictureDialog* zqOpenPictureDialog1;
     QSplitter *splitMain, *splitRight;
     QPushButton *pbLoad, *Button4, *pbCaption, *pbFrame, *Button3, *pbSelectFolder, *pbApplyBatch;
     QSpinBox *seSize, *seSaveSize;
@@ -111,6 +113,7 @@ private:
     template <typename F>
     void Run(F&& f);
     void AddToBatchFromDialog();
+    void CaptionClick();  // pbCaptionClick: the caption designer
     std::vector<std::string> DroppedFiles(QEvent* event) const;
 
     std::unique_ptr<TVendrixController> controller_;

@@ -204,9 +204,16 @@ bool TzqOpenPictureDialog::Execute(QWidget* parent) {
                          [this](const QString& path) { DoSelectionChange(path.toStdString()); });
         DoShow();
     }
+    // The panel goes back into the component's keeping however the dialog ends, so it never dies with it.
+    struct Restore {
+        TzqOpenPictureDialog* self;
+        bool preview;
+        ~Restore() {
+            if (preview) self->DoClose();
+            self->dialog_ = nullptr;
+        }
+    } restore{this, withPreview};
     const int result = UIServices().ExecModal(dialog);
-    if (withPreview) DoClose();
-    dialog_ = nullptr;
     if (result != QDialog::Accepted) return false;
     Files.clear();
     for (const QString& f : dialog.selectedFiles()) Files.push_back(f.toStdString());

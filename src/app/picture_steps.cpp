@@ -13,17 +13,9 @@ namespace vx {
 
 TPoint ProportionalSize(int pw, int ph, int side) {
     if (pw <= 0 || ph <= 0) return {pw, ph};
-    int tw, th;
-    if (pw > ph) {
-        tw = side;
-        th = static_cast<int>(Round(static_cast<long double>(ph) / pw * side));
-    } else {
-        tw = static_cast<int>(Round(static_cast<long double>(pw) / ph * side));
-        th = side;
-    }
-    // Small pictures are not enlarged.
-    if (pw <= tw && ph <= th) return {pw, ph};
-    return {std::max(1, tw), std::max(1, th)};
+    using X = long double;
+    if (pw > ph) return {side, static_cast<int>(Round(X(ph) / X(pw) * side))};
+    return {static_cast<int>(Round(X(pw) / X(ph) * side)), side};
 }
 
 TLoadedPicture TLibraryPictureSteps::Load(const std::string& path) {
@@ -49,17 +41,21 @@ TLoadedPicture TLibraryPictureSteps::Load(const std::string& path) {
     return out;
 }
 
+// As the effect processor resizes with fresh resize settings (proportional, automatic side, small pictures
+// enlarged, interpolated results in 24 bits), but from the loaded picture into a new one, so that the
+// window's backup keeps the loaded pixels without a copy.
 void TLibraryPictureSteps::Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) {
     const TPoint size = ProportionalSize(source.Width(), source.Height(), longestSide);
-    if (size.X == source.Width() && size.Y == source.Height()) {
-        dest.Assign(source);
-        return;
-    }
+    if (size.X < 1 || size.Y < 1) throw EEnvisionError("Destination graphic too small");
     TResizeTransform resize;
     resize.Width = size.X;
     resize.Height = size.Y;
     resize.Interpolate = method == 1 || method == 2;
-    resize.Filter = method == 2 ? ifBSpline : ifLanczos3;
+    if (resize.Interpolate) {
+        resize.Filter = method == 2 ? ifBSpline : ifLanczos3;
+        resize.ChangeFormat = source.ImageFormat() != ifTrueColor;
+        resize.ImageFormat = ifTrueColor;
+    }
     resize.ApplyOnDest(source, dest);
 }
 

@@ -24,8 +24,8 @@ public:
     // Decodes the file by the picture class of its extension. Thread-safe: the batch decodes the next
     // files on worker threads (the window's own loads go through its image item).
     virtual TLoadedPicture Load(const std::string& path) = 0;
-    // Resizes source into dest (a copy when it already fits). method: 0 "Smart" (no interpolation),
-    // 1 Lanczos3, 2 B-Spline; others resize as "Smart".
+    // Resizes source into dest. method: 0 "Smart" (no interpolation), 1 Lanczos3, 2 B-Spline; others
+    // resize as "Smart".
     virtual void Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) = 0;
     virtual void Sharpen(TDibGraphic& picture, int amount) = 0;
     // The design's layers, then its captions and watermarks.
@@ -43,7 +43,7 @@ public:
 };
 
 // The target size of a proportional resize of pw x ph to a longest side of `side`: the longer side takes
-// it and the other follows, rounded half to even; {pw, ph} when the picture already fits.
+// it and the other follows, rounded half to even (small pictures grow).
 TPoint ProportionalSize(int pw, int ph, int side);
 
 }  // namespace vx

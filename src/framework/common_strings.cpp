@@ -3,10 +3,10 @@
 #include <malloc.h>
 
 #include <QString>
-#include <QRandomGenerator>
-#include <QUuid>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <random>
 
 #include "framework/common_lock.h"
 #include "platform/rtl/float_format.h"
@@ -32,15 +32,29 @@ int64_t AllocatedBytes() {
 }  // namespace
 
 std::string NewGuidString() {
-    std::lock_guard guard(CommonLock());
-    // A version-4 UUID from the process's securely seeded generator: one system call per identity made
-    // the object model slow wherever many objects are made at once (a packet copies hundreds).
-    quint32 words[4];
-    QRandomGenerator::global()->fillRange(words);
-    QByteArray bytes(reinterpret_cast<const char*>(words), 16);
-    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
-    return QUuid::fromRfc4122(bytes).toString(QUuid::WithBraces).toUpper().toStdString();
+    // A version-4 UUID from a per-thread generator seeded once from the system, formatted here: a system
+    // call and a QUuid text per identity made the object model slow wherever many objects are made at once
+    // (a packet copies hundreds of parameters, each with its lists). Identities are no secrets.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    const uint64_t words[2] = {generator(), generator()};
+    uint8_t bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "{";
+    out.reserve(38);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0x0F];
+    }
+    out += '}';
+    return out;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view oldText, std::string_view newText) {

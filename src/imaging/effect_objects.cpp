@@ -5,6 +5,8 @@
 #include "framework/translation.h"
 #include "imaging/detail/field_props.h"
 #include "imaging/frame_design.h"
+#include "imaging/image_detail.h"
+#include "imaging/iptc_tags.h"
 #include "imaging/settings_enums.h"
 
 namespace vx {
@@ -146,6 +148,8 @@ const TClassInfo& TEffectObject::StaticClass() {
             "RenameSettings", [](const T& e) { return e.RenameSettings; }, nullptr, true);
         b.Obj<TRedateSettings>(
             "RedateSettings", [](const T& e) { return e.RedateSettings; }, nullptr, true);
+        b.Obj<TImageDetail>(
+            "Properties", [](const T& e) { return e.Properties; }, nullptr, true);
         b.Obj<TLMXSettings>(
             "LMXSettings", [](const T& e) { return e.LMXSettings; }, nullptr, true);
         b.Str(
@@ -170,12 +174,19 @@ void TEffectObject::AfterConstruction() {
     SaveSettings->ICMSettings->SetGUID(kSaveIcmSettingsGuid);
     if (!RenameSettings) RenameSettings = Construct<TRenameSettings>();
     if (!RedateSettings) RedateSettings = Construct<TRedateSettings>();
+    if (!Properties) {
+        Properties = Construct<TImageDetail>();
+        AddStandardIptcTags(*Properties->IPTCTags);
+    }
+    Properties->SetGUID(kPropertiesGuid);
+    Properties->IPTCTags->SetGUID(kPropertiesIptcGuid);
     if (!LMXSettings) LMXSettings = Construct<TLMXSettings>();
     LMXSettings->SetGUID(kLmxSettingsGuid);
 }
 
 TEffectObject::~TEffectObject() {
     FreeObject(LMXSettings);
+    FreeObject(Properties);
     FreeObject(RedateSettings);
     FreeObject(RenameSettings);
     FreeObject(SaveSettings);

@@ -12,6 +12,8 @@
 
 namespace vx {
 
+class TImageDetail;
+
 enum TEffect : uint8_t {
     efNone,
     efBrightness,
@@ -87,6 +89,9 @@ const std::string& EffectNames(TEffect effect);
 
 class TFrameDesign;
 
+class TImageItem;
+class TEffectProcessor;
+
 class TEffectObject : public TXOMObject {
 public:
     VX_CLASS_INFO()
@@ -97,6 +102,9 @@ public:
     // Also derives the changes-picture flag.
     void SetEffect(TEffect value);
     bool ChangesPicture() const { return changesPicture_; }
+    // Runs the effect on the item's picture through the processor (a temporary one without model and
+    // history when none is given), under the hourglass. Nothing for a null item or an unknown kind.
+    void ApplyEffect(TImageItem* item, TEffectProcessor* processor = nullptr);
 
     double EffectValue = 0;
     double EffectValue2 = 0;
@@ -108,6 +116,7 @@ public:
     TSaveSettings* SaveSettings = nullptr;
     TRenameSettings* RenameSettings = nullptr;
     TRedateSettings* RedateSettings = nullptr;
+    TImageDetail* Properties = nullptr;  // with the standard IPTC fields
     TLMXSettings* LMXSettings = nullptr;
     TColor Color = clNone;
     TWindDirection WindDirection = wdCenter;

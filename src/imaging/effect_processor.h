@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "imaging/directions.h"
 #include "imaging/image_transform.h"
+#include "imaging/level_values.h"
 #include "imaging/options.h"
 #include "imaging/settings_objects.h"
 
@@ -17,6 +20,9 @@ namespace vx {
 class TImageItem;
 class TImageItems;
 class TTiffGraphic;
+class TFrameDesign;
+class TImageWatermarks;
+class TImageCaptions;
 
 // What the processor needs of an image model: its options.
 class TOptionsSource {
@@ -29,6 +35,8 @@ public:
 class TEffectCatalog {
 public:
     virtual ~TEffectCatalog() = default;
+    // The file of an entry moved to a new name.
+    virtual void RenameCatalogFile(const std::string& oldName, const std::string& newName) = 0;
 };
 
 class TEffectProcessor {
@@ -72,6 +80,82 @@ public:
     // Horizontal first, then vertical; the step is named for the horizontal flip when it is asked for.
     void Flip(TImageItem* item, bool horizontal, bool vertical);
     void Crop(TImageItem* item, const TRect& rect);
+    // The picture framed by the design's layers, captions and watermarks. The renderer takes no options.
+    void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
+    // Each caption of the list drawn onto the picture, its text expanded for the item with the options
+    // (defaults when none are given).
+    void Caption(TImageItem* item, const TImageCaptions& captions, TOptions* options = nullptr);
+    // Each watermark of the list drawn onto the picture in turn, through a working copy.
+    void Watermark(TImageItem* item, const TImageWatermarks& watermarks);
+    // Colour and tone effects. Brightness, Lighten and Saturate of 0 do nothing at all.
+    void Brightness(TImageItem* item, int amount);
+    void Contrast(TImageItem* item, int amount);
+    void Gamma(TImageItem* item, double gamma);
+    void FillFlash(TImageItem* item, int opacity);
+    void DarkenBackground(TImageItem* item, int opacity);
+    void Negative(TImageItem* item);
+    // Grey, then soft light over itself at opacity amount * 20 + 128.
+    void GrayScale(TImageItem* item, int amount);
+    void Emboss(TImageItem* item);
+    // GrayScale(0) as an effect of its own, then the anti-alias of black-and-white pictures.
+    void AntiAlias(TImageItem* item);
+    // An overlay of the inverted colour (the dominant one when color is -1).
+    void AutoColorCorrection(TImageItem* item, int opacity, int mode, TColor color);
+    void DynamicSharpen(TImageItem* item, int amount);
+    // The polarizer's gradient, from the settings "PolarizerFrom" and "PolarizerTo" of "Effects".
+    void PolarizerGradient(TImageItem* item, int position);
+
+    // Lighten runs the automatic contrast first, then lightens (darkens below 1) by the strength.
+    void Lighten(TImageItem* item, int amount);
+    void Saturate(TImageItem* item, int amount);
+    void AutoContrast(TImageItem* item);
+    // Levels by Strength per cent, the colours of the list (when given) taking their own.
+    void AutoLevels(TImageItem* item, int strength, const TAutoLevelColorValues* colors);
+    void Sepia(TImageItem* item, const TAutoLevelColorValues* levels);
+    void ColorCorrection(TImageItem* item, const TAutoLevelColorValues* levels);
+    // The blur preset with its bias.
+    void Smooth(TImageItem* item, int bias);
+    // The radius counts for a picture of 640 pixels and grows with the longer side.
+    void GaussianBlur(TImageItem* item, bool horizontal, bool vertical, double radius);
+    void AddNoise(TImageItem* item, uint8_t amount);
+    // Black and white, then despeckled.
+    void Denoise(TImageItem* item, uint8_t level);
+    void EnrichShadow(TImageItem* item, int amount);
+    void HighKey(TImageItem* item, int amount);
+    void Glamour(TImageItem* item, int amount);
+    void FilmGrain(TImageItem* item, int amount);
+    // Grey, then white where red is above the threshold; no event.
+    void MaskBrightAreas(TImageItem* item, uint8_t threshold);
+    // The polarizer gradient mixed in outside the bright areas; no event of its own.
+    void Polarize(TImageItem* item, int position);
+    // Lighten, levels and automatic colour correction as one undo step.
+    void AutoFix(TImageItem* item);
+    // Converts between the settings' profiles (with AutoInputProfile from the picture's own profile or
+    // its EXIF colour space) under LmxLock; the names used are handed back.
+    void ConvertColorProfile(TImageItem* item, const TLMXSettings& settings, std::string& sourceUsed,
+                             std::string& targetUsed, bool swap);
+
+    // The picture converted by the settings' colour profile when UseICM is set, the item's name given the
+    // output extension; no step or event of its own.
+    void ConvertFile(TImageItem* item, TSaveSettings& settings);
+    // Saves the picture by the settings (converting first when the extension changes or colours are
+    // converted), rebuilds the thumbnail when asked, and discards the history; OnChange after a save.
+    void SaveImage(TImageItem* item, TSaveSettings& settings, bool refreshThumbnail);
+
+    // Noise of AddNoise and FilmGrain from this seed when set (repeatable runs).
+    std::optional<uint32_t> NoiseSeed;
+
+    // Geometry. A ratio side not above 0 raises EEnvisionError.
+    static void CropRectForRatio(const TGraphic& picture, bool orientationAware, double a, double b, TRect& rect);
+    void CropToRatio(TImageItem* item, bool orientationAware, double a, double b);
+    // The picture on a W x H canvas of the colour at the anchor, fitted first when it does not fit (or when
+    // forced). A side below 1 or a canvas beyond a picture's limit raises EEnvisionError.
+    void CanvasSize(TImageItem* item, int width, int height, TColor color, TWindDirection anchor, bool keepCanvas,
+                    bool forceResize);
+
+    // Loads the item's picture from another file, keeping the item's own name; nothing when it is missing.
+    void Reload(TImageItem* item, const std::string& fileName, bool halfSize);
+
     // The per-channel medians of the picture; no step, no event. Black for an empty picture.
     TColor DominantColor(const TGraphic& picture);
 

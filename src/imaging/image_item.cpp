@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "framework/settings_store.h"
 #include "imaging/image_library.h"
 #include "metadata/tif.h"
 #include "platform/codecs/gif_graphic.h"
@@ -233,7 +234,13 @@ void TImageItem::LoadImage(bool previewOnly, bool halfSize, bool autoRotate) {
         if (dynamic_cast<TJpegGraphic*>(Picture()) && !IsPlaceholder() && ReadResolutionSetting() == 1)
             ReadResolutionFromExif();
         RefreshFileInfo(false);
-        (void)autoRotate;  // turning by the EXIF orientation comes with the metadata accessors
+        // A placeholder has no orientation to follow.
+        if (autoRotate && !IsPlaceholder()) {
+            if (IsRawExtension() && ReadRegistryInteger("Raw", "AutoRotateOnOpen", 1) == 1)
+                AutoRotateByExif(false, -1, false, true);
+            else if (ReadRegistryInteger("", "AutoRotateOnOpen", 0) == 1)
+                AutoRotateByExif(false, -1, false, true);
+        }
     }
     if (!Picture()->Empty()) imageSize_ = Format("%dx%d", {Picture()->Width(), Picture()->Height()});
 }

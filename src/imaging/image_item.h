@@ -20,6 +20,7 @@ namespace vx {
 
 class TTif;
 class TImageItems;
+class TOptions;
 
 enum TMediumType : uint8_t { mtFixed, mtSwapable };
 const TEnumType& MediumTypeType();
@@ -148,6 +149,39 @@ public:
     bool HasIptcInContainer();
     bool CanCarryExif() const;
     void ReadResolutionFromExif();
+    // The value of an IPTC field by name ("" for an empty name or an absent field).
+    std::string GetIptcValue(const std::string& tagName);
+    // The one-line EXIF summary, " " between the parts, no labels.
+    std::string GetExifSummary();
+    std::string GetFileSizeText() const;
+    bool HasWavCompanion() const;
+    // Writes DateTime (and DateTimeOriginal when present) into the file; False when the file cannot carry
+    // them, has no DateTime, or its metadata could not be rewritten whole (nothing is then stored).
+    bool WriteExifPhotoDate(TDateTime date);
+    // Removes EXIF and IPTC from the file; whether EXIF was removed and written.
+    bool RemoveExifFromFile();
+    // Where the item's XMP lives: the file itself when it can carry metadata, else a ".xmp" beside it (or
+    // beside the thumbnail cache name when that is not writable).
+    std::string GetXmpSidecarName() const;
+    // Whether an XMP packet with data loads for the item (from GetXmpSidecarName).
+    bool ReadXmpSidecar() const;
+    // Expands a caption template for the item: the counter is its index plus offset with digits digits
+    // (0: as many as the collection's count has). context holds the personal values (null: defaults);
+    // valueFilter, when given, is applied to every inserted value.
+    std::string BuildCaptionText(const std::string& templateText, const TOptions* context, int digits, int offset,
+                                 const std::function<std::string(const std::string&)>& valueFilter = {});
+    // Turns the picture as the EXIF Orientation says (forward: as loading does; else undoing it). With
+    // writeBack the file is rewritten turned, with Orientation 1; quality -1 means the owner's default.
+    void AutoRotateByExif(bool writeBack, int quality, bool noLoad, bool forward);
+    // Sets the Orientation after a turn of angle degrees (relative to the current value, or absolute), and
+    // with rotateThumbnail turns the embedded thumbnail to match.
+    void UpdateExifOrientation(bool relative, bool rotateThumbnail, double angle);
+    // The file's own thumbnail (its ".THM", a NEF's preview, or the embedded EXIF thumbnail) into target.
+    bool ReadEmbeddedThumbnail(TDibGraphic& target);
+    // Rebuilds the embedded thumbnail: from the picture fitted into 160 x 160, or from the current one.
+    void UpdateExifThumbnail(bool fromPicture);
+    // Writes a thumbnail into the ".THM" companion or into the file's EXIF.
+    void WriteEmbeddedThumbnail(const TDibGraphic& picture);
     // Sets the EXIF ColorSpace tag after a save (65535 for the Adobe RGB profile, else 1) and embeds the
     // profile file when it is one, then rewrites the file's metadata.
     void WriteExifColorSpace(const std::string& colorSpaceName);
@@ -187,6 +221,15 @@ public:
         : TXOMClassOf<TImageItem>(TImageItem::StaticClass(), std::move(name), flags, owner) {}
 };
 
+// An object-model object freed through its lifecycle when the pointer goes.
+struct TFreeObject {
+    void operator()(TObject* object) const { FreeObject(object); }
+};
+template <class T>
+std::unique_ptr<T, TFreeObject> OwnedObject() {
+    return std::unique_ptr<T, TFreeObject>(Construct<T>());
+}
+
 // ---- unit operations on pictures and files
 
 // Replaces the item's picture by a new empty picture of the container class for the file (a plain
@@ -220,6 +263,13 @@ struct TVolumeInformation;
 bool GetMediumInfo(const std::string& fileName, TMediumType& mediumType, TVolumeInformation& volume);
 std::string GetMediumName(const std::string& fileName);
 int32_t GetMediumSerial(const std::string& fileName);
+
+class TWebTemplateValues;
+// Adds the 17 date macro pairs ("%ddd" ... "%am") of the date-time to a template value list.
+void ExpandDateMacros(TWebTemplateValues& values, TDateTime when);
+
+// The personal-information macros of the options (null: defaults) expanded in the text.
+std::string ExpandMacroText(const TOptions* options, const std::string& text);
 
 // The question a save over a read-only file asks: key "saveReadOnly" and the question; returns the modal
 // result (mrNo refuses). main installs AskOnce; without a hook the answer is No.

@@ -10,7 +10,6 @@
 #include "framework/translation.h"
 #include "imaging/image_item.h"
 #include "imaging/image_library.h"
-#include "metadata/detail/owned.h"
 #include "metadata/tif.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/codecs/jpeg_graphic.h"
@@ -115,7 +114,7 @@ bool SaveImageToFile(TImageItem* item, TDibGraphic& picture, const std::string& 
         throw EEnvisionError("Error saving image to file " + targetName + "\n\n" +
                              "The picture could not be loaded: " + item->PlaceholderReason());
     if (item) item->DropMetadata();
-    auto documentOwned = detail::MakeOwned<TTif>();
+    auto documentOwned = OwnedObject<TTif>();
     TTif& document = *documentOwned;
 
     // Rewriting the source itself: the file must come back with all it had, or stay as it is.
@@ -247,6 +246,7 @@ bool TImageItem::SaveImageAs(const std::string& sourceName, const std::string& c
     if (quality < 1) quality = DefaultJpegQualityFor(*this);
     SaveImageToFile(this, *Picture(), sourceName, fileName_, keepExif, keepIptc, quality, 3, notifyShell,
                     tiffCompression);
+    if (keepExif) UpdateExifThumbnail(true);
     RefreshFileInfo(true);
     const std::string colorSpace = Trim(colorSpaceName);
     if (!colorSpace.empty() && CanCarryExif()) WriteExifColorSpace(colorSpace);

@@ -130,9 +130,12 @@ public:
     // The make text of tag 271 as the dictionary shows it.
     std::string GetCameraMake() const;
 
-    // The XMP packet as one text, lines ending in CR LF.
+    // The XMP packet as one text, lines ending in CR LF. SetXMPText takes the packet's bytes in any of the
+    // encodings packets use and keeps XMPData in UTF-8.
     std::string XMPText() const;
     void SetXMPText(const std::string& text);
+    // The packet as it is written: its own bytes while XMPData is as read from them, else XMPText().
+    std::string XMPPacketBytes() const;
 
     // ---- saving and carrying ----
     // Writes the document into its own file FileName (a JPEG or PSD through an atomic replacement, a TIFF
@@ -184,6 +187,9 @@ private:
     bool loadQuick_ = false;
     std::vector<uint8_t> looseIccProfile_;  // a profile of a file that has no TIFF directory to hold it
     std::vector<std::string> writeNotes_;
+    // A packet read in another encoding than UTF-8: its bytes, and the lines they were decoded to.
+    std::string xmpSourceBytes_;
+    std::vector<std::string> xmpSourceLines_;
 
 public:
     // Writes the body; with headerPointer the first directory's position is returned there instead of being

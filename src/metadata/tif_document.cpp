@@ -200,7 +200,7 @@ void TTif::StoreResources() {
             r = IPTCResources.Add();
             r->Code = kResourceXmp;
         }
-        const std::string text = XMPText();
+        const std::string text = XMPPacketBytes();
         r->Data.assign(text.begin(), text.end());
     }
     if (!IPTCIFD.Empty()) {

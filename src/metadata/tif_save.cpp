@@ -233,7 +233,7 @@ void TTif::WriteJpegWithMetadata(TStream& source, TStream& target, bool strict) 
     // XMP.
     const std::string xmpId = GetSegmentIdentifier(skXMP);
     int xmp = markers.IndexOfSegment(skXMP);
-    std::string xmpText = XMPText();
+    std::string xmpText = XMPPacketBytes();
     if (xmpText.size() > kMaxXmpText) xmpText = CompactXmpPacket(XMPData);
     if (!XMPData.empty() && xmpText.size() <= kMaxXmpText) {
         if (xmp < 0) {
@@ -537,6 +537,8 @@ void TTif::CopyMetadataTo(TTif& target) const {
     target.IPTCIFD.AssignFrom(IPTCIFD);
     target.GpsIFD.AssignFrom(GpsIFD);
     target.XMPData = XMPData;
+    target.xmpSourceBytes_ = xmpSourceBytes_;
+    target.xmpSourceLines_ = xmpSourceLines_;
 
     if (const std::vector<uint8_t>* thumb = GetThumbnailStream()) {
         TTifIFD* dest = nullptr;

@@ -793,15 +793,16 @@ bool TXMP::SaveSidecar(const std::string& fileName) {
     return true;
 }
 
-bool TXMP::ReadFromImage(const std::string& imageFileName) {
+bool TXMP::ReadFromImage(const std::string& imageFileName, bool importIptc) {
     data_->Params->Clear();
     if (!FileExists(imageFileName)) return false;
     auto tif = detail::MakeOwned<TTif>();
     tif->FileName = imageFileName;
     tif->LoadFromFile(true, false);
-    if (!tif->HasXmp()) return false;
-    DoLoadFromStrings(tif->XMPData);
-    return true;
+    const bool found = tif->HasXmp();
+    if (found) DoLoadFromStrings(tif->XMPData);
+    if (importIptc) ImportIPTCFromTif(*tif);
+    return found;
 }
 
 void TXMP::SetPacketLinesInto(TTif& tif) {
@@ -824,24 +825,29 @@ void TXMP::SetPacketLinesInto(TTif& tif) {
     tif.XMPData = lines;
 }
 
-bool TXMP::WriteToImage(const std::string& imageFileName) {
+bool TXMP::WriteToImage(const std::string& imageFileName, bool exportTags) {
     if (!FileExists(imageFileName) || ::access(imageFileName.c_str(), W_OK) != 0) return false;
     SetValue(kNsDc, "dc:format", GetMimeType(imageFileName));
     auto tif = detail::MakeOwned<TTif>();
     tif->FileName = imageFileName;
     tif->LoadFromFile(true, false);
     SetPacketLinesInto(*tif);
+    if (exportTags) ExportTags(*tif);
     return tif->SaveMetadata();
 }
 
-bool TXMP::LoadFromFile(const std::string& fileName) {
-    if (SameText(ExtractFileExt(fileName), ".xmp")) return LoadSidecar(fileName);
-    return ReadFromImage(fileName);
+bool TXMP::LoadFromFile(const std::string& fileName, const std::string& imageFileName, bool importIptc) {
+    if (!SameText(ExtractFileExt(fileName), ".xmp")) return ReadFromImage(fileName, importIptc);
+    const bool found = LoadSidecar(fileName);
+    if (importIptc && FileExists(imageFileName)) ImportIPTCFromImageFile(imageFileName);
+    return found;
 }
 
-bool TXMP::SaveToFile(const std::string& fileName) {
-    if (SameText(ExtractFileExt(fileName), ".xmp")) return SaveSidecar(fileName);
-    return WriteToImage(fileName);
+bool TXMP::SaveToFile(const std::string& fileName, const std::string& imageFileName, bool exportTags) {
+    if (!SameText(ExtractFileExt(fileName), ".xmp")) return WriteToImage(fileName, exportTags);
+    const bool saved = SaveSidecar(fileName);
+    if (exportTags && FileExists(imageFileName)) return ExportTagsToImageFile(imageFileName) && saved;
+    return saved;
 }
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 // Each namespace has one schema parameter and one prefix in the model: properties read under another prefix
 // (xmp: for the xap namespace) take the schema's. What a file holds in a shape the catalogue does not expect
 // is kept as read, and a value that does not convert stays text, so nothing read is lost on the next save.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace vx {
 
 class TTif;
+class TTifIFD;
 
 // The tag-to-XMP mapping: EXIF tag and IPTC dataset numbers to XMP qualified names.
 extern TImageMetaMappingModel* TagToXmpMapping;
@@ -53,15 +55,18 @@ public:
     virtual void DoLoadFromStrings(const std::vector<std::string>& lines);
     virtual void LoadFromXMLFile(const std::string& fileName);
 
-    // A ".xmp" name (any case) is a sidecar, any other an image file.
-    bool LoadFromFile(const std::string& fileName);
-    bool SaveToFile(const std::string& fileName);
+    // A ".xmp" name (any case) is a sidecar (then the image file's IPTC is imported into it, or the packet's
+    // mapped values exported into the image file's tags, when asked and the image exists); any other name
+    // is an image file.
+    bool LoadFromFile(const std::string& fileName, const std::string& imageFileName = "", bool importIptc = false);
+    bool SaveToFile(const std::string& fileName, const std::string& imageFileName = "", bool exportTags = false);
     bool LoadSidecar(const std::string& fileName);
     // Written atomically; raises when the file cannot be written.
     bool SaveSidecar(const std::string& fileName);
-    bool ReadFromImage(const std::string& imageFileName);
-    // Embeds the packet and saves the image's metadata; returns what that save returned.
-    bool WriteToImage(const std::string& imageFileName);
+    bool ReadFromImage(const std::string& imageFileName, bool importIptc = false);
+    // Embeds the packet (exporting the mapped values into the tags first when asked) and saves the image's
+    // metadata; returns what that save returned.
+    bool WriteToImage(const std::string& imageFileName, bool exportTags = false);
     // Puts the built packet lines (header and end lines around them) into a loaded metadata document.
     void SetPacketLinesInto(TTif& tif);
     void LoadFromStrings(const std::vector<std::string>& lines) { DoLoadFromStrings(lines); }
@@ -80,6 +85,16 @@ public:
     void MergeXML(const std::vector<std::string>& lines, bool skipEmpty);
     void MergeParams(const TMacroParams* params, bool fromCatalogue, bool skipEmpty, bool rebuild);
 
+    // Synchronisation with EXIF and IPTC.
+    bool ImportFromImageFile(const std::string& fileName, bool allDirectories, bool exif, bool iptc);
+    void ImportFromTif(const TTif& tif, bool allDirectories, bool exif, bool iptc);
+    void ImportIPTCFromTif(const TTif& tif);
+    bool ImportIPTCFromImageFile(const std::string& fileName);
+    // True when every step ran; the document keeps what was set before a failure.
+    bool ExportTags(TTif& tif);
+    // Exports into the file's tags and saves its metadata; returns what that save returned.
+    bool ExportTagsToImageFile(const std::string& fileName);
+
     // The value as XMP text; a Null date-time is empty.
     std::string ValueText(TMacroParam* param);
     Variant TextToValue(const TMacroParam* param, const std::string& text) const;
@@ -87,6 +102,12 @@ public:
 
 private:
     void Parse();
+    void ImportDirectoryTags(const TTifIFD& ifd, const TTif& tif, std::set<int>* seen, std::set<TMacroParam*>* filled);
+    void ImportDateCreated(const TTif& tif);
+    void ExportMappedIPTC(TTif& tif);
+    void ExportDateCreated(TTif& tif);
+    void ExportProgramInfo(TTif& tif);
+    void ExportDescriptiveTags(TTif& tif);
     // The catalogue's definition of a property of the schema (fields included), when the catalogue is used.
     const TMacroParam* CatalogueDefinition(const TMacroParam* schema, const std::string& command) const;
     TMacroParam* SchemaFor(const std::string& uri, const std::string& documentPrefix);

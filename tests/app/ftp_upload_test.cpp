@@ -165,6 +165,18 @@ TEST_F(Upload, UploadsIntoTheTargetUnderTheLoginFolderAndKeepsANewProfile) {
     EXPECT_EQ(c->Form.Password, FtpServer::kPassword);
     EXPECT_TRUE(c->Form.SavePassword);
     EXPECT_TRUE(c->CanDeleteProfile());
+
+    // The same login from another selected profile updates the matching profile instead of adding one.
+    c->SelectProfile(0);
+    Login("again");
+    ASSERT_TRUE(c->Ok());
+    c->Close();
+    EXPECT_EQ(profileNames.size(), 2u);
+    EXPECT_EQ(c->Profiles()->Profiles->GetItem(1)->FTPTarget(), "again");
+    EXPECT_EQ(c->Profiles()->Profiles->GetItem(1)->Name(), "m");
+    EXPECT_EQ(c->Profiles()->Profiles->GetItem(0)->Name(), "");
+    EXPECT_EQ(ReadAll(server->File("again/a.jpg")), "aaa");
+
     messages.Answers = {mrNo, mrYes};
     c->DeleteProfile();
     EXPECT_EQ(profileNames.size(), 2u);

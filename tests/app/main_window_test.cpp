@@ -17,10 +17,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/dialog_ftp_upload.h"
+#include "app/dialog_image_caption.h"
 #include "app_fixtures.h"
 #include "framework/settings_store.h"
+#include "framework/ui/ui_services.h"
+#include "imaging/captions.h"
 #include "platform/codecs/format_table.h"
 #include "platform/ui/task_panel.h"
+#include "testing/ftp_server.h"
 #include "testing/qt_app.h"
 #include "testing/settings_sandbox.h"
 
@@ -154,6 +159,75 @@ TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings
     TVendrixSettings back;
     ReadVendrixSettings(back);
     EXPECT_EQ(back.Width, 640);
+}
+
+TEST_F(MainWindow, TheCaptionDesignerEditsTheSignCaption) {
+    TScriptedUIServices services;
+    bool relativeShown = true;
+    std::string textIn;
+    services.Steps.push_back([&](QDialog& d) {
+        auto& designer = dynamic_cast<TdlgImageCaption&>(d);
+        relativeShown = designer.fraCaption->cbRelative->isVisibleTo(&designer);
+        textIn = designer.Caption()->CaptionText().empty() ? "" : designer.Caption()->CaptionText()[0];
+        designer.Caption()->SetCaptionOffsetX(44);
+        designer.Caption()->SetCaptionTextString("  new sign  ");
+        return int(QDialog::Accepted);
+    });
+    services.Steps.push_back([&](QDialog& d) {
+        dynamic_cast<TdlgImageCaption&>(d).Caption()->SetCaptionOffsetX(99);
+        return int(QDialog::Rejected);  // Cancel keeps the caption
+    });
+    SetUIServices(&services);
+    struct Restore {
+        ~Restore() { SetUIServices(nullptr); }
+    } restore;
+    TForm1 w(steps);
+    w.LoadImageFile(Photo("c.jpg"));
+    w.dfSign->setPlainText("typed sign");
+    w.pbCaption->click();
+    EXPECT_FALSE(relativeShown);
+    EXPECT_EQ(textIn, "typed sign");
+    EXPECT_EQ(w.dfSign->toPlainText().toStdString(), "new sign");
+    EXPECT_EQ(w.Controller().SignCaption().CaptionOffsetX(), 44);
+    w.pbCaption->click();
+    EXPECT_EQ(w.Controller().SignCaption().CaptionOffsetX(), 44);
+    EXPECT_EQ(services.Calls, 2);
+}
+
+TEST_F(MainWindow, BatchUploadArrivesByteIdentical) {
+    if (!testing::FtpServer::Available()) GTEST_SKIP() << "no pyftpdlib";
+    testing::FtpServer server;
+    ASSERT_NE(server.Port(), 0);
+    TScriptedUIServices services;
+    services.Steps.push_back([&](QDialog& d) {
+        auto& upload = dynamic_cast<TdlgFTPUpload&>(d);
+        EXPECT_FALSE(upload.cbOnlyChanges->isVisible());
+        upload.dfHost->setText("127.0.0.1");
+        upload.sePort->setValue(server.Port());
+        upload.dfUserName->setText(testing::FtpServer::kUser);
+        upload.dfPassword->setText(testing::FtpServer::kPassword);
+        upload.dfTarget->setText("/web");
+        upload.OKBtn->click();
+        return upload.result();
+    });
+    SetUIServices(&services);
+    struct Restore {
+        ~Restore() { SetUIServices(nullptr); }
+    } restore;
+    TForm1 w(steps);
+    w.show();
+    w.Controller().AddBatchFiles({Photo("one.jpg", 900, 600), Photo("two.jpg", 600, 900)}, true);
+    w.dfOutputFolder->setText(QString::fromStdString(sandbox.dir().file("out")));
+    w.cbFTPAfter->setChecked(true);
+    w.seSaveSize->setValue(40);
+    w.pbApplyBatch->click();
+    EXPECT_EQ(services.Calls, 1);
+    for (const char* name : {"sized_one.JPG", "sized_two.JPG"}) {
+        const std::string local = sandbox.dir().file(std::string("out/") + name);
+        ASSERT_TRUE(std::filesystem::exists(local)) << name;
+        EXPECT_LE(std::filesystem::file_size(local), 40u * 1024);
+        EXPECT_EQ(ReadFileBytes(server.File(std::string("web/") + name)), ReadFileBytes(local)) << name;
+    }
 }
 
 }  // namespace

@@ -170,6 +170,20 @@ TEST_F(OpenPictureDialogTest, ExecuteShowsThePanelAndReturnsTheChoice) {
     EXPECT_EQ(dialog->FileName, photo);
 }
 
+TEST_F(OpenPictureDialogTest, ThePanelOutlivesADialogThatFailed) {
+    ui.Steps.push_back([](QDialog&) -> int { throw Exception("the dialog failed"); });
+    EXPECT_THROW(dialog->Execute(), Exception);
+    EXPECT_EQ(dialog->Dialog(), nullptr);
+    // Still ours: usable for the next dialog.
+    dialog->DoSelectionChange(Photo("after.jpg", 20, 10));
+    EXPECT_EQ(dialog->PictureLabel->text(), " (20x10)");
+    ui.Steps.push_back([&](QDialog& d) {
+        EXPECT_TRUE(d.isAncestorOf(dialog->PicturePanel));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(dialog->Execute());
+}
+
 TEST_F(OpenPictureDialogTest, PreviewFormShowsThePictureAtFullSize) {
     const std::string photo = Photo("full.jpg", 200, 100);
     dialog->DoSelectionChange(photo);

@@ -174,8 +174,8 @@ TEST(CaptionDraw, TurnsLeaveNoMagentaAndNothingOutsideTheCaption) {
             for (int y = 0; y < pic.Height(); ++y)
                 for (int x = 0; x < pic.Width(); ++x) {
                     const TColor p = PackedToColor(pic.PixelColor(x, y));
-                    worst = std::max({worst, std::abs(GetRValue(p) - GetGValue(p)),
-                                      std::abs(GetBValue(p) - GetGValue(p))});
+                    worst =
+                        std::max({worst, std::abs(GetRValue(p) - GetGValue(p)), std::abs(GetBValue(p) - GetGValue(p))});
                 }
             // White letters on grey: any tint comes from the uncovered corners.
             EXPECT_LE(worst, 2) << turn << " watermarked " << watermarked;

@@ -168,8 +168,7 @@ TEST(SettingsObjects, PublishedNamesFollowTheStoredOrder) {
     EXPECT_EQ(OwnNames(TEffectObject::StaticClass()),
               (V{"Effect", "EffectValue", "EffectValue2", "EffectBoolValue", "EffectStrValue", "AutoLevelColors",
                  "ResizeSettings", "EffectFrameDesign", "SaveSettings", "RenameSettings", "RedateSettings",
-                 "LMXSettings", "_EffectName",
-                 "Color", "WindDirection"}));
+                 "Properties", "LMXSettings", "_EffectName", "Color", "WindDirection"}));
     const V options{"ThumbSize",
                     "ThumbSpacing",
                     "ThumbSpacingY",

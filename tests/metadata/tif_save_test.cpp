@@ -1,6 +1,7 @@
 // Saving and carrying metadata, judged by exiftool and exiv2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -164,6 +165,86 @@ TEST(CarryMetadata, XmpPacketFillingItsSegmentStillFits) {
     // The user's own file is rewritten too, instead of being refused.
     EXPECT_TRUE(doc.SaveMetadata());
     EXPECT_EQ(Exiftool("-XMP:Title", src), "AtTheLimit");
+}
+
+// UTF-16 packets were corrupted by the CR LF re-join of their lines; a packet in another encoding is read
+// as text, carried as its own bytes while unchanged, and written as UTF-8 once changed.
+TEST(CarryMetadata, XmpPacketInAnotherEncodingIsReadAndCarriedWhole) {
+    if (!HaveJudges()) GTEST_SKIP();
+    const std::string lines[] = {"<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>",
+                                 "<x:xmpmeta xmlns:x='adobe:ns:meta/'>",
+                                 "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>",
+                                 "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'",
+                                 " xmp:Rating='3' xmp:Label='caf\xC3\xA9'/>",
+                                 "</rdf:RDF>",
+                                 "</x:xmpmeta>",
+                                 "<?xpacket end='w'?>"};
+    std::string utf8;
+    for (const auto& l : lines) utf8 += l + "\n";
+    auto wide = [&](bool big, int unit) {
+        std::string out;
+        size_t pos = 0;
+        while (pos < utf8.size()) {
+            // The packet is ASCII but for the mark and one e with an accent.
+            uint32_t c = static_cast<uint8_t>(utf8[pos]);
+            if (c == 0xEF)
+                c = 0xFEFF, pos += 3;
+            else if (c == 0xC3)
+                c = 0xE9, pos += 2;
+            else
+                ++pos;
+            for (int k = 0; k < unit; ++k) out += static_cast<char>(c >> (8 * (big ? unit - 1 - k : k)));
+        }
+        return out;
+    };
+    std::string latin1 = utf8;
+    latin1.replace(latin1.find("\xEF\xBB\xBF"), 3, "");
+    latin1.replace(latin1.find("\xC3\xA9"), 2, "\xE9");
+    struct Case {
+        const char* name;
+        std::string packet;
+    } cases[] = {
+        {"UTF-16LE", std::string("\xFF\xFE", 2) + wide(false, 2)},
+        {"UTF-16BE", std::string("\xFE\xFF", 2) + wide(true, 2)},
+        {"UTF-16BE without a mark", wide(true, 2)},
+        {"UTF-32LE", std::string("\xFF\xFE\0\0", 4) + wide(false, 4)},
+        {"Windows-1252", latin1},
+    };
+    const std::string id("http://ns.adobe.com/xap/1.0/\0", 29);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string src = dir.file("s.jpg"), dst = dir.file("d.jpg"), changed = dir.file("c.jpg");
+        Sh("convert -size 8x8 xc:red -strip '" + src + "' && convert -size 8x8 xc:blue -strip '" + dst + "' && cp '" +
+           dst + "' '" + changed + "'");
+        auto j = ReadFileBytes(src);
+        const std::string payload = id + c.packet;
+        std::vector<uint8_t> seg = {0xFF, 0xE1, static_cast<uint8_t>((payload.size() + 2) >> 8),
+                                    static_cast<uint8_t>(payload.size() + 2)};
+        seg.insert(seg.end(), payload.begin(), payload.end());
+        j.insert(j.begin() + 2, seg.begin(), seg.end());
+        WriteFileAtomic(src, j);
+
+        TTif doc;
+        doc.FileName = src;
+        doc.LoadFromFile(false, false);
+        EXPECT_NE(doc.XMPText().find("xmp:Label='caf\xC3\xA9'"), std::string::npos) << doc.XMPText();
+        ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+        const auto written = ReadFileBytes(dst);
+        EXPECT_NE(std::search(written.begin(), written.end(), seg.begin() + 4, seg.end()), written.end())
+            << "the packet's own bytes";
+        if (c.name != std::string("UTF-16BE without a mark")) {  // exiftool wants the mark to read UTF-16
+            EXPECT_EQ(Exiftool("-XMP:Rating", src), "3");
+            EXPECT_EQ(Exiftool("-XMP:Rating -XMP:Label", dst), Exiftool("-XMP:Rating -XMP:Label", src));
+            EXPECT_EQ(Warnings(dst), Warnings(src));
+        }
+
+        for (auto& l : doc.XMPData)
+            if (auto at = l.find("xmp:Rating='3'"); at != std::string::npos) l.replace(at, 14, "xmp:Rating='4'");
+        ASSERT_TRUE(doc.WriteMetadataToFile(changed));
+        EXPECT_EQ(Exiftool("-XMP:Rating -XMP:Label", changed), "4\ncaf\xC3\xA9");
+        EXPECT_TRUE(Warnings(changed).empty()) << *Warnings(changed).begin();
+    }
 }
 
 TEST(CarryMetadata, SavingAPictureWithMetadataWritesBoth) {

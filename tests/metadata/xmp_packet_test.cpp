@@ -313,3 +313,118 @@ TEST(XmpMapping, TheDefaultComesFromTheCatalogueAndAnUnreadableFileStays) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Packets the judges write, read with the values they report; ours, read by them in every container.
+class XmpJudges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::HaveJudges() || !testing::HaveProgram("xmllint")) GTEST_SKIP() << "judges missing";
+    }
+    testing::SettingsSandbox sandbox_;
+    testing::TempDir dir_;
+};
+
+TEST_F(XmpJudges, ReadWhatExiftoolAndExiv2Write) {
+    TzScope tz("UTC0");
+    const std::string byExiftool = dir_.file("exiftool.xmp");
+    testing::Sh("exiftool -q -o '" + byExiftool +
+                "' -XMP-dc:Title=T -XMP-dc:Subject=a -XMP-dc:Subject=b -XMP-xmp:Rating=4 "
+                "-XMP-xmp:CreateDate='2020:01:02 03:04:05+01:00' -XMP-photoshop:City=Paris -XMP-tiff:Orientation#=6 "
+                "-XMP-exif:FlashFired=True -XMP-xmpRights:Marked=True -XMP-iptcCore:Location=Here "
+                "-XMP-xmpMM:DocumentID=uuid:1 -XMP-pdf:Producer=P");
+    auto x = MakeOwned<TXMP>(true);
+    ASSERT_TRUE(x->LoadSidecar(byExiftool));
+    struct Case {
+        const char* ns;
+        const char* name;
+        const char* display;
+    };
+    const Case fromExiftool[] = {
+        {kNsDc, "dc:title", "T"},
+        {kNsDc, "dc:subject", "a,b"},
+        {kNsXap, "xap:Rating", "4 stars"},
+        {kNsPhotoshop, "photoshop:City", "Paris"},
+        {kNsTiff, "tiff:Orientation", "Counter Clockwise 90\xC2\xB0"},
+        {kNsXapRights, "xapRights:Marked", "Yes"},
+        {kNsIptc4xmpCore, "Iptc4xmpCore:Location", "Here"},
+        {kNsXapMM, "xapMM:DocumentID", "uuid:1"},
+        {kNsPdf, "pdf:Producer", "P"},
+    };
+    for (const auto& c : fromExiftool) {
+        const TMacroParam* p = x->FindData(c.ns, c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->GetDisplayText(), c.display) << c.name;
+    }
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", x->GetValue(kNsXap, "xap:CreateDate").AsDateTime()),
+              "2020-01-02 02:04:05");
+    EXPECT_EQ(x->FindData(kNsExif, "exif:Flash")->CustomParams()->GetItem(0)->GetDisplayText(), "Yes");
+
+    const std::string byExiv2 = dir_.file("exiv2.xmp");
+    testing::Sh("exiftool -q -o '" + byExiv2 + "' -XMP-dc:Format=x");
+    testing::Sh("exiv2 -M'set Xmp.dc.source S' -M'set Xmp.xmp.Label L' -M'set Xmp.exif.Flash/exif:Fired True' "
+                "-M'set Xmp.exif.Flash/exif:Mode 3' -M'set Xmp.dc.subject XmpBag k' "
+                "-M'set Xmp.xmpMM.DerivedFrom/stRef:documentID uuid:9' '" + byExiv2 + "'");
+    auto y = MakeOwned<TXMP>(true);
+    ASSERT_TRUE(y->LoadSidecar(byExiv2));
+    EXPECT_EQ(y->GetValue(kNsDc, "dc:source"), Variant("S"));
+    EXPECT_EQ(y->GetValue(kNsXap, "xap:Label"), Variant("L"));
+    EXPECT_EQ(y->FindData(kNsDc, "dc:subject")->GetDisplayText(), "k");
+    const TMacroParam* flash = y->FindData(kNsExif, "exif:Flash");
+    ASSERT_NE(flash, nullptr);
+    ASSERT_EQ(flash->CustomParams()->Count(), 5);
+    EXPECT_EQ(flash->CustomParams()->GetItem(0)->GetDisplayText(), "Yes");
+    EXPECT_EQ(flash->CustomParams()->GetItem(2)->GetDisplayText(), "auto mode");
+    const TMacroParam* derived = y->FindData(kNsXapMM, "xapMM:DerivedFrom");
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived->CustomParams()->FindByCommand("stRef:documentID", false)->ParamContent(), Variant("uuid:9"));
+
+    // What was read is all there after our save, for exiv2 too.
+    const std::string ours = dir_.file("ours.xmp");
+    ASSERT_TRUE(y->SaveSidecar(ours));
+    const std::string listed = testing::Sh("exiv2 -px '" + ours + "'");
+    for (const char* line : {"Xmp.dc.source", "Xmp.exif.Flash/exif:Mode", "Xmp.xmpMM.DerivedFrom/stRef:documentID"})
+        EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
+}
+
+TEST_F(XmpJudges, OurPacketsInEveryContainerReadCleanly) {
+    auto x = MakeOwned<TXMP>(true);
+    x->SetValue(kNsDc, "dc:title", "Title");
+    x->SetValue(kNsDc, "dc:creator", "Ann");
+    x->SetValue(kNsPhotoshop, "photoshop:City", "K\xC3\xB6ln");
+    x->SetValue(kNsExif, "exif:ISOSpeedRatings", 200);
+    x->SetValue(kNsXapMM, "xapMM:DocumentID", "uuid:1234");
+    x->SetValue(kNsIptc4xmpCore, "Iptc4xmpCore:Location", "Here");
+    x->SetValue(kNsLmx, "lmx:TagString", "tags");
+    const std::string sidecar = dir_.file("ours.xmp");
+    ASSERT_TRUE(x->SaveSidecar(sidecar));
+    testing::Sh("xmllint --noout '" + sidecar + "'");
+    for (const char* ext : {"jpg", "tif", "psd"}) {
+        SCOPED_TRACE(ext);
+        const std::string file = dir_.file(std::string("p.") + ext);
+        testing::Sh("convert -size 8x8 xc:red '" + file + "'");
+        const std::string before = testing::RunCommand("exiftool -validate -warning -a '" + file + "' 2>&1");
+        ASSERT_TRUE(x->WriteToImage(file));
+        const std::string after = testing::RunCommand("exiftool -validate -warning -a '" + file + "' 2>&1");
+        EXPECT_EQ(after, before);
+        const std::string exiv2 = testing::RunCommand("exiv2 -px '" + file + "' 2>&1");
+        EXPECT_EQ(exiv2.find("Failed to decode XMP"), std::string::npos) << exiv2;
+        // Each property in its schema's group, so the namespaces are the standard ones.
+        std::string groups;
+        for (char c : testing::RunCommand("exiftool -G1 -s -XMP:all '" + file + "'"))
+            if (c != ' ' || (!groups.empty() && groups.back() != ' ')) groups += c;
+        for (const char* g : {"[XMP-dc] Title : Title", "[XMP-photoshop] City : K\xC3\xB6ln", "[XMP-exif] ISO : 200",
+                              "[XMP-xmpMM] DocumentID : uuid:1234", "[XMP-iptcCore] Location : Here",
+                              "[XMP-lmx] TagString : tags"})
+            EXPECT_NE(groups.find(g), std::string::npos) << g << "\n" << groups;
+        auto back = MakeOwned<TXMP>(true);
+        ASSERT_TRUE(back->ReadFromImage(file));
+        EXPECT_EQ(back->GetValue(kNsPhotoshop, "photoshop:City"), Variant("K\xC3\xB6ln"));
+        EXPECT_EQ(back->GetValue(kNsLmx, "lmx:TagString"), Variant("tags"));
+    }
+}
+
+}  // namespace
+}  // namespace vx

@@ -3,6 +3,7 @@
 //   vx-meta carry SRC DST    SRC's metadata into the JPEG DST, as the save to a target size does
 //   vx-meta strip FILE       removes Exif and IPTC from FILE
 //   vx-meta xmp FILE         the XMP packet built after reading FILE (an image or a sidecar)
+//   vx-meta sync SRC DST     SRC's EXIF and IPTC imported into a packet that is written into DST
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: vx-meta dump FILE | carry SRC DST | strip FILE | xmp FILE\n");
+    std::fprintf(stderr, "usage: vx-meta dump FILE | carry SRC DST | strip FILE | xmp FILE | sync SRC DST\n");
     return 2;
 }
 
@@ -75,6 +76,21 @@ int Xmp(const std::string& file) {
     return 0;
 }
 
+int Sync(const std::string& source, const std::string& target) {
+    vx::InitXmpMapping();
+    vx::InitXmpSchemaCatalogue();
+    auto* packet = vx::Construct<vx::TXMP>(true);
+    packet->Silent = true;
+    const bool read = packet->ImportFromImageFile(source, true, true, true);
+    const bool written = read && packet->WriteToImage(target);
+    vx::FreeObject(packet);
+    vx::DoneXmpSchemaCatalogue();
+    vx::DoneXmpMapping();
+    if (!read) std::fprintf(stderr, "vx-meta: %s cannot be read\n", source.c_str());
+    if (read && !written) std::fprintf(stderr, "vx-meta: nothing written into %s\n", target.c_str());
+    return written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +101,7 @@ int main(int argc, char** argv) {
         if (command == "carry" && argc == 4) return Carry(argv[2], argv[3]);
         if (command == "strip" && argc == 3) return Strip(argv[2]);
         if (command == "xmp" && argc == 3) return Xmp(argv[2]);
+        if (command == "sync" && argc == 4) return Sync(argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vx-meta: %s\n", e.what());
         return 1;

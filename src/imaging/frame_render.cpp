@@ -8,6 +8,7 @@
 #include "imaging/colour_transforms.h"
 #include "imaging/detail/item_steps.h"
 #include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "imaging/feathering.h"
 #include "imaging/resize_transform.h"
 #include "platform/codecs/gif_graphic.h"
@@ -425,10 +426,48 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
 
 void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target,
                       const TFrameProgressEvent& onProgress) {
+    ApplyFrameDesign(design, source, target, nullptr, nullptr, onProgress);
+}
+
+namespace {
+// Runs a processor step on a temporary copy of the item that holds Target's pixels, which come back
+// also when the step fails.
+template <typename Step>
+void OnItemCopy(TImageItem& item, TBitmap& target, Step step) {
+    auto* copy = Construct<TImageItem>();
+    try {
+        copy->AssignProps(&item, true);
+        copy->SetPicture(std::make_unique<TDibGraphic>(std::move(target)));
+        TEffectProcessor processor;
+        step(processor, copy);
+    } catch (...) {
+        target.SwapImage(*copy->Picture());
+        FreeObject(copy);
+        throw;
+    }
+    target.SwapImage(*copy->Picture());
+    FreeObject(copy);
+}
+}  // namespace
+
+void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target, TImageItem* item,
+                      TOptions* options, const TFrameProgressEvent& onProgress) {
     RenderFrameLayers(*design.Framers(), source, target, design.FramingStyle(), design.FramingMethod(), onProgress);
     if (target.Empty()) return;
-    if (design.Captions()->Count() > 0) design.Captions()->DrawAll(&target);
-    if (design.Watermarks()->Count() > 0) DrawWatermarks(*design.Watermarks(), &target);
+    const TImageCaptions& captions = *design.Captions();
+    const TImageWatermarks& watermarks = *design.Watermarks();
+    if (captions.Count() > 0) {
+        if (item)
+            OnItemCopy(*item, target, [&](TEffectProcessor& p, TImageItem* copy) { p.Caption(copy, captions, options); });
+        else
+            design.Captions()->DrawAll(&target);
+    }
+    if (watermarks.Count() > 0) {
+        if (item)
+            OnItemCopy(*item, target, [&](TEffectProcessor& p, TImageItem* copy) { p.Watermark(copy, watermarks); });
+        else
+            DrawWatermarks(watermarks, &target);
+    }
 }
 
 }  // namespace vx

@@ -9,6 +9,8 @@
 #include "imaging/builtin_frames.h"
 #include "imaging/frame_render.h"
 #include "imaging/histogram.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
@@ -592,6 +594,43 @@ TEST(FrameLayer, TransparentFrameScreensTheFrameColourOutsideTheShape) {
     EXPECT_GT(GetRValue(corner), 90);
     EXPECT_LT(GetBValue(centre), 3);
     EXPECT_NEAR(GetRValue(centre), 100, 1);
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameDesign, WithAnItemTheCaptionsAreExpandedForIt) {
+    auto design = [](const std::string& text) {
+        auto d = NewDesign();
+        BuildBuiltInFrameDesign(*d.get(), 1);
+        TImageCaption* c = d->Captions()->AddObject();
+        c->SetCaptionTextString(text);
+        c->SetCaptionsPosition(olLowerLeft);
+        return d;
+    };
+    auto macro = design("%FileName");
+    auto plain = design("holiday");
+    const TDibGraphic src = Gradient(160, 120);
+    TBitmap want;
+    ApplyFrameDesign(*plain.get(), src, want);
+
+    Owned<TImageItem> item(Construct<TImageItem>());
+    item->SetFileName("/photos/holiday.jpg");
+    auto picture = std::make_unique<TDibGraphic>();
+    picture->Assign(src);
+    item->SetPicture(std::move(picture));
+    TEffectProcessor processor;
+    processor.Frame(item.get(), *macro.get());
+    EXPECT_TRUE(SamePixels(*item->Picture(), want));
+    EXPECT_EQ(macro->Captions()->GetItem(0)->CaptionText(), (std::vector<std::string>{"%FileName"}));
+
+    // Without an item the text is drawn as it stands.
+    TBitmap unexpanded;
+    ApplyFrameDesign(*macro.get(), src, unexpanded);
+    EXPECT_FALSE(SamePixels(unexpanded, want));
 }
 
 }  // namespace

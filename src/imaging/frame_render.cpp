@@ -153,6 +153,22 @@ void StretchOrTile(TCanvas& canvas, const TGraphic& texture, TFrameTextureStyle 
         TileGraphic(canvas, texture);
 }
 
+// The layer's effect run on a picture through a temporary image item; the picture comes back also when
+// the effect fails.
+void RunLayerEffect(const TBaseFramer& layer, TDibGraphic& picture) {
+    auto* item = Construct<TImageItem>();
+    item->SetPicture(std::make_unique<TDibGraphic>(std::move(picture)));
+    try {
+        layer.Effect()->ApplyEffect(item);
+    } catch (...) {
+        picture = std::move(*item->Picture());
+        FreeObject(item);
+        throw;
+    }
+    picture = std::move(*item->Picture());
+    FreeObject(item);
+}
+
 }  // namespace
 
 void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitmap& target, bool grow,
@@ -295,6 +311,12 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
                 StretchOrTile(M.Canvas(), *texture, layer.TextureStyle());
             }
         }
+        if (layer.TransparantFrame() && layer.FrameFillStyle() == ffsEffect) {
+            // The frame shows the effect copy of the picture, stretched over the whole bitmap.
+            F.Canvas().ResetClip();
+            F.Canvas().StretchDraw(Rect(0, 0, fw, fh), source);
+            RunLayerEffect(layer, F);
+        }
         TColor key = FC;
         if (customMask) {
             key = clWhite;
@@ -350,6 +372,16 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
             StretchOrTile(tc, *texture, layer.TextureStyle());
             tc.ResetClip();
         }
+    }
+    if (!customMask && !layer.TransparantFrame() && layer.FrameFillStyle() == ffsEffect) {
+        // The frame area shows the effect copy of the picture, enlarged to the whole bitmap.
+        TDibGraphic effected;
+        effected.Assign(*P);
+        RunLayerEffect(layer, effected);
+        tc.SetClipMask(regionFor(target.Width(), target.Height()));
+        ExcludeShapeClip(tc);
+        tc.StretchDraw(tc.ClipRect(), effected);
+        tc.ResetClip();
     }
     TPoint moved{0, 0};
     if (layer.DropShadow() && D > 0) {

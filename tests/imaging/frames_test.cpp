@@ -32,6 +32,12 @@ struct PublicUnit {
     ~PublicUnit() { DonePublic(); }
 };
 
+template <typename F>
+void RunWithFormats(F body) {
+    RegisterBuiltinGraphicFormats();
+    body();
+}
+
 Owned<TFrameDesign> NewDesign() {
     return Owned<TFrameDesign>(Construct<TFrameDesign>());
 }
@@ -631,6 +637,50 @@ TEST(FrameDesign, WithAnItemTheCaptionsAreExpandedForIt) {
     TBitmap unexpanded;
     ApplyFrameDesign(*macro.get(), src, unexpanded);
     EXPECT_FALSE(SamePixels(unexpanded, want));
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+bool Grey(uint32_t p) {
+    return (p & 255) == ((p >> 8) & 255) && ((p >> 8) & 255) == ((p >> 16) & 255);
+}
+
+TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
+    const TDibGraphic src = Gradient(60, 40);
+    for (bool transparent : {false, true}) {
+        auto d = NewDesign();
+        TFramer* layer = AddFrameLayer(*d.get());
+        layer->SetFrameFillStyle(ffsEffect);  // grey by default
+        layer->SetFrameColor(clBlue);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->SetTransparantFrame(transparent);
+        layer->SetFrameStyle(fsEllipse);
+        TBitmap out;
+        RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr);
+        // The corner lies outside the shape: the grey effect copy, not the frame colour.
+        EXPECT_TRUE(Grey(out.PixelColor(0, 0))) << transparent << std::hex << out.PixelColor(0, 0);
+        EXPECT_NE(PackedToColor(out.PixelColor(0, 0)), clBlue);
+        // The centre shows the picture in colour.
+        EXPECT_FALSE(Grey(out.PixelColor(out.Width() / 2, out.Height() / 2))) << transparent;
+    }
+    // With a custom mask the effect fill shows the frame colour.
+    auto m = NewDesign();
+    TFramer* masked = AddFrameLayer(*m.get());
+    masked->SetFrameFillStyle(ffsEffect);
+    masked->SetFrameColor(clBlue);
+    masked->SetFrameStyle(fsCustomMask);
+    RunWithFormats([&] {
+        masked->SetCustomMaskExt(".bmp");
+        masked->MaskStream().WriteBytes(BmpBytes(Solid(8, 8, clWhite)));
+        TBitmap out;
+        RenderFrameLayer(*masked, src, out, true, fmNormal, 0, nullptr);
+        EXPECT_EQ(PackedToColor(out.PixelColor(30, 20)), clBlue);
+    });
 }
 
 }  // namespace

@@ -156,6 +156,11 @@ void StretchOrTile(TCanvas& canvas, const TGraphic& texture, TFrameTextureStyle 
 // The layer's effect run on a picture through a temporary image item; the picture comes back also when
 // the effect fails.
 void RunLayerEffect(const TBaseFramer& layer, TDibGraphic& picture) {
+    // A stored design only changes the picture: effects that write, load or rename files are refused, so
+    // framing a picture never reaches a path the design names.
+    const TEffect effect = layer.Effect()->Effect();
+    if (!EffectChangesPicture(effect) || effect == efConvertFile || effect == efSave || effect == efLoad)
+        throw EEnvisionError("The effect \"" + EffectNames(effect) + "\" cannot fill a frame.");
     auto* item = Construct<TImageItem>();
     item->SetPicture(std::make_unique<TDibGraphic>(std::move(picture)));
     try {

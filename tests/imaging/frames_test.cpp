@@ -668,6 +668,17 @@ TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
         // The centre shows the picture in colour.
         EXPECT_FALSE(Grey(out.PixelColor(out.Width() / 2, out.Height() / 2))) << transparent;
     }
+    // A stored design never reaches the files: an effect that writes or loads one is refused.
+    for (TEffect fileEffect : {efConvertFile, efLoad, efRename}) {
+        auto f = NewDesign();
+        TFramer* layer = AddFrameLayer(*f.get());
+        layer->SetFrameFillStyle(ffsEffect);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->Effect()->SetEffect(fileEffect);
+        TBitmap out;
+        EXPECT_THROW(RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr), EEnvisionError) << fileEffect;
+    }
     // With a custom mask the effect fill shows the frame colour.
     auto m = NewDesign();
     TFramer* masked = AddFrameLayer(*m.get());

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -649,12 +650,16 @@ void TfraCaption::ChooseFont() {
     current.setItalic(f->Style() & fsItalic);
     current.setUnderline(f->Style() & fsUnderline);
     current.setStrikeOut(f->Style() & fsStrikeOut);
+    // The chooser lists installed families only ("Arial" is Liberation Sans here): offer the one the name
+    // stands for, and keep the caption's own name when that family comes back.
+    const QString resolved = QFontInfo(current).family();
+    current.setFamily(resolved);
     QFontDialog dialog(current, this);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (UIServices().ExecModal(dialog) != QDialog::Accepted) return;
     const QFont chosen = dialog.selectedFont();
     TPersistentFont* target = caption_->CaptionsFont();
-    target->SetName(chosen.family().toStdString());
+    if (chosen.family() != resolved) target->SetName(chosen.family().toStdString());
     if (chosen.pointSize() > 0) target->SetSize(chosen.pointSize());
     target->SetStyle((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
                      (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));

@@ -377,10 +377,12 @@ void TfraCaption::BuildMacroMenus() {
     properties->setObjectName("mnuXmpProperties");
     if (XMPSchemaCatalogue) FillXmpMenu(properties, XMPSchemaCatalogue->Params, type);
 
+    // Typed in the case of the macro language's own names: its replacement only starts when a name occurs
+    // with that case, so "%PersonalEmail" alone would stay in the picture.
     AddEntries(pmVars, "&Personal Info",
                {{"&Your Name", "%PersonalName"},
-                {"&Your E-Mail Address", "%PersonalEmail"},
-                {"&Your Web Site", "%PersonalWebSite"},
+                {"&Your E-Mail Address", "%PersonalEMail"},
+                {"&Your Web Site", "%PersonalWebsite"},
                 {"&Your Phone Number", "%PersonalPhone"},
                 {"&Your Address", "%PersonalAddress"},
                 {"&Your Company", "%PersonalCompany"},

@@ -12,6 +12,8 @@
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/image_item.h"
+#include "imaging/options.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/codecs/format_table.h"
 #include "testing/qt_app.h"
@@ -192,6 +194,35 @@ TEST_F(CaptionDesignerTest, MacrosAreTypedAtTheCaret) {
     frame.SetMacroTarget(nullptr);
     make->trigger();
     EXPECT_EQ(frame.mmCaptionText->toPlainText(), "ab%exif:Make%exif:Modelcd");
+}
+
+// The personal entries must type names the macro language replaces on their own: its replacement only
+// starts when some name occurs with its exact case, so "%PersonalEmail" alone stayed in the picture.
+TEST_F(CaptionDesignerTest, PersonalMacrosExpandOnTheirOwn) {
+    std::unique_ptr<TOptions, void (*)(TOptions*)> options(Construct<TOptions>(), [](TOptions* o) { FreeObject(o); });
+    options->PersonalName = "Ann";
+    options->PersonalEMail = "ann@example.org";
+    options->PersonalWebSite = "ann.example.org";
+    options->PersonalPhone = "555";
+    options->PersonalAddress = "Elm Street";
+    options->PersonalCompany = "Ann Ltd";
+    options->PersonalNotes = {"notes"};
+    QMenu* personal = nullptr;
+    for (QAction* a : frame.pmVars->actions())
+        if (a->text() == "&Personal Info") personal = a->menu();
+    ASSERT_NE(personal, nullptr);
+    ASSERT_EQ(personal->actions().size(), 7);
+    const std::string expected[] = {"Ann", "ann@example.org", "ann.example.org", "555", "Elm Street", "Ann Ltd",
+                                    "notes"};
+    frame.LoadCaptionControls();
+    frame.SetMacroTarget(frame.mmCaptionText);
+    for (int i = 0; i < 7; ++i) {
+        QAction* entry = personal->actions()[i];
+        frame.mmCaptionText->clear();
+        entry->trigger();
+        const std::string typed = frame.mmCaptionText->toPlainText().toStdString();
+        EXPECT_EQ(ExpandMacroText(options.get(), typed), expected[i]) << entry->text().toStdString();
+    }
 }
 
 TEST(CaptionDesignerMenus, XmpGroupsOnlyOpenSubMenus) {

@@ -23,6 +23,7 @@
 #include "metadata/tag_dictionary.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/ui/guard.h"
+#include "platform/rtl/string_list.h"
 #include "platform/ui/picture_image.h"
 
 namespace vx {
@@ -90,9 +91,12 @@ QMenu* AddEntries(QMenu* parent, const char* title, std::initializer_list<TMacro
 void FillNameMenu(QMenu* menu, std::vector<std::string> names, const std::string& prefix,
                   const std::function<void(const std::string&)>& type) {
     menu->clear();
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string& name : names) {
+    // Alphabetical without regard to case, each name once.
+    TStringList sorted;
+    sorted.SetSorted(true);
+    sorted.SetDuplicates(dupIgnore);
+    sorted.AddStrings(names);
+    for (const std::string& name : sorted.Strings()) {
         if (name.empty()) continue;
         // The caption is the name as it stands: a doubled "&" shows one.
         QString caption = QString::fromStdString(name);

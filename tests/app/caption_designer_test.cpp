@@ -225,6 +225,22 @@ TEST_F(CaptionDesignerTest, PersonalMacrosExpandOnTheirOwn) {
     }
 }
 
+// The generated menus list names as a sorted list without duplicates holds them: alphabetically without regard to case
+// ("FileSource" before "FNumber"), a name met twice in any case once.
+TEST(CaptionDesignerMenus, NameMenusSortIgnoringCase) {
+    WithApplication app;
+    QMenu menu;
+    FillNameMenu(&menu, {"FNumber", "FileSource", "ISOSpeed", "ImageWidth", "fnumber", "Make", "", "ImageWidth"},
+                 "%exif:", [](const std::string&) {});
+    std::vector<std::string> captions;
+    for (QAction* a : menu.actions()) captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"FileSource", "FNumber", "ImageWidth", "ISOSpeed", "Make"}));
+    // Filled again: the old items go first.
+    FillNameMenu(&menu, {"Model"}, "%exif:", [](const std::string&) {});
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Model");
+}
+
 TEST(CaptionDesignerMenus, XmpGroupsOnlyOpenSubMenus) {
     WithApplication app;
     testing::SettingsSandbox sandbox;

@@ -22,8 +22,8 @@
 #include "metadata/macro_params.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/xmp_schema_catalogue.h"
-#include "platform/ui/guard.h"
 #include "platform/rtl/string_list.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/picture_image.h"
 
 namespace vx {

@@ -212,7 +212,7 @@ TEST_F(CaptionDesignerTest, PersonalMacrosExpandOnTheirOwn) {
         if (a->text() == "&Personal Info") personal = a->menu();
     ASSERT_NE(personal, nullptr);
     ASSERT_EQ(personal->actions().size(), 7);
-    const std::string expected[] = {"Ann", "ann@example.org", "ann.example.org", "555", "Elm Street", "Ann Ltd",
+    const std::string expected[] = {"Ann",  "ann@example.org", "ann.example.org", "555", "Elm Street", "Ann Ltd",
                                     "notes"};
     frame.LoadCaptionControls();
     frame.SetMacroTarget(frame.mmCaptionText);

@@ -106,9 +106,9 @@ TEST_F(OpenPictureDialogTest, OrientationTurnsThePreviewOnlyWhenAsked) {
     const std::string photo = Photo("turned.jpg", 80, 40);
     int status = 0;
     // As a camera writes it: with an Exif directory beside the orientation.
-    testing::RunCommand("exiftool -q -overwrite_original -DateTimeOriginal='2005:03:07 10:00:00' -Orientation#=6 '" +
-                            photo + "'",
-                        &status);
+    testing::RunCommand(
+        "exiftool -q -overwrite_original -DateTimeOriginal='2005:03:07 10:00:00' -Orientation#=6 '" + photo + "'",
+        &status);
     ASSERT_EQ(status, 0);
     struct Case {
         int setting;  // -1: not written

@@ -133,6 +133,9 @@ void TEffectObject::ApplyEffect(TImageItem* item, TEffectProcessor* processor) {
         case efFrame:
             ep.Frame(item, *EffectFrameDesign);
             break;
+        case efCaption:
+            ep.Caption(item, *EffectFrameDesign->Captions(), ep.GetOptions());
+            break;
         case efWatermark:
             ep.Watermark(item, *EffectFrameDesign->Watermarks());
             break;
@@ -198,7 +201,6 @@ void TEffectObject::ApplyEffect(TImageItem* item, TEffectProcessor* processor) {
         case efFilmGrain:
             ep.FilmGrain(item, Whole(value));
             break;
-        case efCaption:
         case efRename:
         case efRedate:
         case efIPTC:

@@ -22,6 +22,7 @@ class TImageItems;
 class TTiffGraphic;
 class TFrameDesign;
 class TImageWatermarks;
+class TImageCaptions;
 
 // What the processor needs of an image model: its options.
 class TOptionsSource {
@@ -34,6 +35,8 @@ public:
 class TEffectCatalog {
 public:
     virtual ~TEffectCatalog() = default;
+    // The file of an entry moved to a new name.
+    virtual void RenameCatalogFile(const std::string& oldName, const std::string& newName) = 0;
 };
 
 class TEffectProcessor {
@@ -79,6 +82,9 @@ public:
     void Crop(TImageItem* item, const TRect& rect);
     // The picture framed by the design's layers, captions and watermarks. The renderer takes no options.
     void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
+    // Each caption of the list drawn onto the picture, its text expanded for the item with the options
+    // (defaults when none are given).
+    void Caption(TImageItem* item, const TImageCaptions& captions, TOptions* options = nullptr);
     // Each watermark of the list drawn onto the picture in turn, through a working copy.
     void Watermark(TImageItem* item, const TImageWatermarks& watermarks);
     // Colour and tone effects. Brightness, Lighten and Saturate of 0 do nothing at all.

@@ -2,6 +2,7 @@
 // history.
 #include "imaging/blend_modes.h"
 #include "imaging/colour_transforms.h"
+#include "imaging/detail/effect_work.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/feathering.h"
@@ -11,29 +12,10 @@
 
 namespace vx {
 
+using detail::BlendInto;
+using detail::TWorkingItem;
+
 namespace {
-
-constexpr uint8_t kAllChannels = 7;
-
-void BlendInto(const TImageTransform::TProgressEvent& progress, TBlendMode mode, const TGraphic& bottom,
-               const TGraphic& top, TDibGraphic& dest, int opacity) {
-    TBlender blender;
-    blender.OnProgress = progress;
-    blender.BlendInto(mode, bottom, top, dest, -1, -1, kAllChannels, opacity);
-}
-
-struct TWorkingItem {
-    TImageItem* item = Construct<TImageItem>();
-    explicit TWorkingItem(const TDibGraphic& picture) {
-        auto copy = std::make_unique<TDibGraphic>();
-        copy->Assign(picture);
-        item->SetPicture(std::move(copy));
-    }
-    ~TWorkingItem() { FreeObject(item); }
-    TWorkingItem(const TWorkingItem&) = delete;
-    TWorkingItem& operator=(const TWorkingItem&) = delete;
-    TDibGraphic& Picture() const { return *item->Picture(); }
-};
 
 struct TLevels {
     TAutoLevelColorValues* list = Construct<TAutoLevelColorValues>();

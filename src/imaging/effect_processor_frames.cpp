@@ -1,4 +1,5 @@
 // The hand-offs to the frame renderer and the watermarks.
+#include "imaging/captions.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/frame_render.h"
@@ -21,6 +22,29 @@ void TEffectProcessor::Frame(TImageItem* item, const TFrameDesign& design, TOpti
     TBitmap target;
     ApplyFrameDesign(design, picture, target, progress);
     picture.Assign(target);
+    EffectApplied(item);
+}
+
+void TEffectProcessor::Caption(TImageItem* item, const TImageCaptions& captions, TOptions* options) {
+    if (!item) return;
+    TDibGraphic& picture = *item->Picture();
+    BeginEffect(picture, EffectNames(efCaption));
+    if (captions.Count() > 0) {
+        std::unique_ptr<TOptions, void (*)(TOptions*)> defaults(nullptr, [](TOptions* o) { FreeObject(o); });
+        if (!options) defaults.reset(Construct<TOptions>());
+        const TOptions* macros = options ? options : defaults.get();
+        std::unique_ptr<TImageCaption, void (*)(TImageCaption*)> working(Construct<TImageCaption>(),
+                                                                         [](TImageCaption* c) { FreeObject(c); });
+        for (int i = 0; i < captions.Count(); ++i) {
+            working->AssignFrom(captions.GetItem(i));
+            std::string text;
+            const std::vector<std::string>& lines = working->CaptionText();
+            for (size_t n = 0; n < lines.size(); ++n) text += (n ? "\n" : "") + lines[n];
+            text = item->BuildCaptionText(text, options, 0, 1);
+            working->SetCaptionTextString(ExpandMacroText(macros, text));
+            working->Draw(&picture);
+        }
+    }
     EffectApplied(item);
 }
 

@@ -5,6 +5,7 @@
 #include "imaging/blend_modes.h"
 #include "imaging/colour_transforms.h"
 #include "imaging/convolution_transform.h"
+#include "imaging/detail/effect_work.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/format_transforms.h"
@@ -13,31 +14,9 @@
 
 namespace vx {
 
-namespace {
-
-constexpr uint8_t kAllChannels = 7;
-
-void BlendInto(const TImageTransform::TProgressEvent& progress, TBlendMode mode, const TGraphic& bottom,
-               const TGraphic& top, TDibGraphic& dest, int opacity) {
-    TBlender blender;
-    blender.OnProgress = progress;
-    blender.BlendInto(mode, bottom, top, dest, -1, -1, kAllChannels, opacity);
-}
-
-// A temporary item holding a copy of the picture, freed with the scope.
-struct TWorkingItem {
-    TImageItem* item = Construct<TImageItem>();
-    explicit TWorkingItem(const TDibGraphic& picture) {
-        auto copy = std::make_unique<TDibGraphic>();
-        copy->Assign(picture);
-        item->SetPicture(std::move(copy));
-    }
-    ~TWorkingItem() { FreeObject(item); }
-    TWorkingItem(const TWorkingItem&) = delete;
-    TWorkingItem& operator=(const TWorkingItem&) = delete;
-};
-
-}  // namespace
+using detail::BlendInto;
+using detail::kAllChannels;
+using detail::TWorkingItem;
 
 void TEffectProcessor::Brightness(TImageItem* item, int amount) {
     if (!item || amount == 0) return;

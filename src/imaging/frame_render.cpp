@@ -6,8 +6,8 @@
 #include "framework/colors.h"
 #include "imaging/blend_modes.h"
 #include "imaging/colour_transforms.h"
-#include "imaging/detail/fit_resize.h"
-#include "imaging/histogram.h"
+#include "imaging/detail/item_steps.h"
+#include "imaging/effect_processor.h"
 #include "imaging/feathering.h"
 #include "imaging/resize_transform.h"
 #include "platform/codecs/gif_graphic.h"
@@ -241,7 +241,6 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
         }
     }
     CheckBitmapSize(fw, fh);
-    if (customMask || !layer.DropShadow()) D = std::max(D, 0);
     if (D < 0) D = 0;
 
     TBitmap F;
@@ -392,6 +391,7 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
     auto report = [&](int percent) {
         if (onProgress) onProgress(const_cast<TFramers*>(&framers), percent);
     };
+    TEffectProcessor processor;
     report(0);
     const int W0 = source.Width(), H0 = source.Height();
     target.Assign(source);
@@ -403,7 +403,7 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
     const int n = framers.Count();
     for (int i = 0; i < n; ++i)
         if (framers.GetItem(i)->UsesAutoColor()) {
-            autoColor = DominantColorOf(target);
+            autoColor = processor.DominantColor(target);
             break;
         }
     for (int i = 0; i < n; ++i) {
@@ -414,10 +414,11 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
     }
     report(95);
     if (style == frFit && (target.Width() != W0 || target.Height() != H0)) {
-        detail::TFitRequest fit;
-        fit.Width = W0;
-        fit.Height = H0;
-        detail::FitResize(target, fit);
+        detail::ProcessorResize(processor, target, [&](TResizeSettings& s) {
+            s.Width = W0;
+            s.Height = H0;
+            s.Proportional = true;
+        });
     }
     report(100);
 }

@@ -163,6 +163,8 @@ public:
     // Where the item's XMP lives: the file itself when it can carry metadata, else a ".xmp" beside it (or
     // beside the thumbnail cache name when that is not writable).
     std::string GetXmpSidecarName() const;
+    // Whether an XMP packet with data loads for the item (from GetXmpSidecarName).
+    bool ReadXmpSidecar() const;
     // Expands a caption template for the item: the counter is its index plus offset with digits digits
     // (0: as many as the collection's count has). context holds the personal values (null: defaults);
     // valueFilter, when given, is applied to every inserted value.
@@ -262,7 +264,11 @@ bool GetMediumInfo(const std::string& fileName, TMediumType& mediumType, TVolume
 std::string GetMediumName(const std::string& fileName);
 int32_t GetMediumSerial(const std::string& fileName);
 
-// The personal-information and date macros of the options (null: defaults) expanded in the text.
+class TWebTemplateValues;
+// Adds the 17 date macro pairs ("%ddd" ... "%am") of the date-time to a template value list.
+void ExpandDateMacros(TWebTemplateValues& values, TDateTime when);
+
+// The personal-information macros of the options (null: defaults) expanded in the text.
 std::string ExpandMacroText(const TOptions* options, const std::string& text);
 
 // The question a save over a read-only file asks: key "saveReadOnly" and the question; returns the modal

@@ -9,9 +9,18 @@
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/image_item.h"
+#include "processor_fixture.h"
 
 namespace vx {
 namespace {
+
+using Item = testing::ProcessorItem;
+using testing::Busy;
+using testing::SamePixels;
+
+void Give(TImageItem* item, int w = 24, int h = 16) {
+    testing::GiveBusyPicture(item, w, h);
+}
 
 template <class T>
 struct Freed {
@@ -20,27 +29,6 @@ struct Freed {
     T* operator->() const { return p; }
     operator T*() const { return p; }
 };
-
-uint32_t Busy(int x, int y) {
-    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y + 60) & 255) << 8 |
-           uint32_t((x ^ y) * 5 & 255) << 16;
-}
-
-void Give(TImageItem* item, int w = 24, int h = 16) {
-    auto g = std::make_unique<TDibGraphic>();
-    g->NewImage(w, h, ifTrueColor);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
-    item->SetPicture(std::move(g));
-}
-
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
 
 int busyCalls = 0, busyDepth = 0;
 void CountBusy(bool busy) {
@@ -143,8 +131,8 @@ TEST_F(ApplyEffectTest, EveryRowRunsOnAPicture) {
         effect->ResizeSettings->Width = 60;
         effect->ResizeSettings->Height = 60;
         TEffectProcessor ep;
-        const bool missing = kind == efCaption || kind == efRename || kind == efRedate || kind == efIPTC ||
-                             kind == efImportXMP || kind == efSave;
+        const bool missing =
+            kind == efRename || kind == efRedate || kind == efIPTC || kind == efImportXMP || kind == efSave;
         if (missing)
             EXPECT_THROW(effect->ApplyEffect(item, &ep), EEnvisionError) << EffectBaseName(TEffect(kind));
         else

@@ -13,37 +13,18 @@
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
 #include "platform/rtl/numeric.h"
+#include "processor_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
 namespace {
 
-struct Item {
-    TImageItem* p = Construct<TImageItem>();
-    ~Item() { FreeObject(p); }
-    operator TImageItem*() const { return p; }
-    TImageItem* operator->() const { return p; }
-};
-
-uint32_t Busy(int x, int y) {
-    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y + 60) & 255) << 8 |
-           uint32_t((x ^ y) * 5 & 255) << 16;
-}
+using Item = testing::ProcessorItem;
+using testing::Busy;
+using testing::SamePixels;
 
 void Give(TImageItem* item, int w, int h) {
-    auto g = std::make_unique<TDibGraphic>();
-    g->NewImage(w, h, ifTrueColor);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
-    item->SetPicture(std::move(g));
-}
-
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
+    testing::GiveBusyPicture(item, w, h);
 }
 
 TDibGraphic Copy(const TDibGraphic& p) {

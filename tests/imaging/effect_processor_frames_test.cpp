@@ -4,6 +4,7 @@
 
 #include "framework/public_unit.h"
 #include "imaging/builtin_frames.h"
+#include "imaging/captions.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/frame_render.h"
@@ -11,10 +12,13 @@
 #include "imaging/watermarks.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
+#include "processor_fixture.h"
 #include "testing/settings_sandbox.h"
 
 namespace vx {
 namespace {
+
+using testing::SamePixels;
 
 template <class T>
 struct Freed {
@@ -35,14 +39,6 @@ void Give(TImageItem* item, const TDibGraphic& picture) {
     auto g = std::make_unique<TDibGraphic>();
     g->Assign(picture);
     item->SetPicture(std::move(g));
-}
-
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
 }
 
 class ProcessorFramesTest : public ::testing::Test {
@@ -123,6 +119,40 @@ TEST_F(ProcessorFramesTest, WatermarksAreDrawnInTurn) {
     EXPECT_TRUE(SamePixels(*item->Picture(), direct));
     EXPECT_EQ(applied, 2);
     EXPECT_EQ(ep.HistoryIndex, 1);
+}
+
+// A caption's macros are expanded for the item before it is drawn.
+TEST_F(ProcessorFramesTest, CaptionsAreExpandedForTheItemAndDrawnInTurn) {
+    auto caption = [](TImageCaptions& list, const std::string& text, TOffSetLocation where) {
+        TImageCaption* c = list.AddObject();
+        c->SetCaptionTextString(text);
+        c->SetRelativityWidth(160);
+        c->SetRelativityHeight(120);
+        c->SetCaptionsColor(clRed);
+        c->SetCaptionsPosition(where);
+    };
+    Freed<TImageCaptions> macros{Construct<TImageCaptions>("m", 0, nullptr)};
+    caption(*macros.p, "%FileName", olUpperLeft);
+    caption(*macros.p, "x\nsecond", olLowerRight);
+    Freed<TImageCaptions> plain{Construct<TImageCaptions>("p", 0, nullptr)};
+    caption(*plain.p, "holiday", olUpperLeft);
+    caption(*plain.p, "x\nsecond", olLowerRight);
+
+    TDibGraphic direct = Pattern(160, 120);
+    plain->DrawAll(&direct);
+    Freed<TImageItem> item{Construct<TImageItem>()};
+    item->SetFileName("/photos/holiday.jpg");
+    Give(item.p, Pattern(160, 120));
+    TEffectProcessor ep(nullptr, true);
+    int applied = 0;
+    ep.OnEffectApplied = [&](TImageItem*) { ++applied; };
+    ep.Caption(item.p, *macros.p);
+    EXPECT_TRUE(SamePixels(*item->Picture(), direct));
+    EXPECT_FALSE(SamePixels(*item->Picture(), Pattern(160, 120)));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(ep.History()->GetItem(0)->ImageName(), "Caption Titles");
+    // The list's own captions keep their templates.
+    EXPECT_EQ(macros->GetItem(0)->CaptionText(), (std::vector<std::string>{"%FileName"}));
 }
 
 }  // namespace

@@ -15,28 +15,17 @@
 #include "jpeg_fixtures.h"
 #include "metadata/tif_tag.h"
 #include "platform/codecs/png_graphic.h"
+#include "processor_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
 namespace {
 
-struct Item {
-    TImageItem* p = Construct<TImageItem>();
-    ~Item() { FreeObject(p); }
-    TImageItem* operator->() const { return p; }
-    operator TImageItem*() const { return p; }
-};
+using Item = testing::ProcessorItem;
+using testing::Busy;
 
-uint32_t Busy(int x, int y) {
-    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y) & 255) << 8 | uint32_t((x ^ y) & 255) << 16;
-}
-
-void Give(TImageItem* item, int w, int h, TImageFormat format = ifTrueColor) {
-    auto g = std::make_unique<TDibGraphic>();
-    g->NewImage(w, h, format);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
-    item->SetPicture(std::move(g));
+void Give(TImageItem* item, int w, int h) {
+    testing::GiveBusyPicture(item, w, h);
 }
 
 struct Settings {
@@ -247,6 +236,47 @@ TEST_F(EffectProcessorTest, HistoryStepsArePrivateLzwFilesRemovedAtTheEnd) {
     quiet.Sharpen(item, 30);
     EXPECT_EQ(quiet.HistoryIndex, -1);
     EXPECT_EQ(quiet.History()->Count(), 0);
+}
+
+struct TModel : TOptionsSource {
+    TOptions* options = Construct<TOptions>();
+    ~TModel() override { FreeObject(options); }
+    TOptions* ModelOptions() override { return options; }
+};
+
+// Undo steps hold the user's pictures: a model's folder serves only when nobody else may write into it.
+TEST_F(EffectProcessorTest, AModelsTemporaryFolderServesOnlyWhenPrivate) {
+    testing::TempDir dir;
+    const std::string mine = dir.file("mine"), shared = dir.file("shared");
+    std::filesystem::create_directory(mine);
+    std::filesystem::create_directory(shared);
+    ::chmod(mine.c_str(), 0700);
+    ::chmod(shared.c_str(), 0777);
+    const std::string privateTemp = TEffectProcessor().TempFolder;
+    struct Case {
+        std::string loc, expected;
+    } cases[] = {{mine, mine + "/"},
+                 {mine + "/", mine + "/"},
+                 {shared, privateTemp},
+                 {dir.file("missing"), privateTemp},
+                 {"", privateTemp}};
+    for (const Case& c : cases) {
+        TModel model;
+        model.options->TempLoc = c.loc;
+        TEffectProcessor ep(&model, true);
+        EXPECT_EQ(ep.TempFolder, c.expected) << c.loc;
+        EXPECT_EQ(ep.GetOptions(), model.options);
+    }
+    TModel model;
+    model.options->TempLoc = mine;
+    Item item;
+    Give(item, 8, 8);
+    {
+        TEffectProcessor ep(&model, true);
+        ep.Negative(item);
+        EXPECT_EQ(ep.History()->GetItem(0)->FileName().rfind(mine + "/", 0), 0u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(mine));
 }
 
 TEST_F(EffectProcessorTest, FlipsBothWaysUnderTheHorizontalName) {

@@ -5,16 +5,16 @@
 
 #include "../framework/om_fixture.h"
 #include "framework/colors.h"
+#include "framework/public_unit.h"
 #include "imaging/builtin_frames.h"
-#include "imaging/histogram.h"
 #include "imaging/frame_render.h"
+#include "imaging/histogram.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/parallel_for.h"
-#include "framework/public_unit.h"
 #include "testing/settings_sandbox.h"
 
 namespace vx::testing {
@@ -240,11 +240,10 @@ struct TDesignModel : TXOMModel {
 };
 
 const TClassInfo& TDesignModel::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TDesignModel>("TDesignModel", &TXOMModel::StaticClass())
-            .Obj<TXOMClass>(
-                "Designs", [](const TDesignModel& m) { return m.Designs; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TDesignModel>("TDesignModel", &TXOMModel::StaticClass())
+                                        .Obj<TXOMClass>(
+                                            "Designs", [](const TDesignModel& m) { return m.Designs; }, nullptr, true)
+                                        .Register();
     return info;
 }
 
@@ -459,8 +458,8 @@ TEST(BuiltInFrames, OutputsArePinnedOnEveryThreadCount) {
             SetParallelThreads(threads);
             TBitmap out;
             ApplyFrameDesign(*d.get(), photo, out);
-            EXPECT_EQ(PixelHash(out), c.hash) << "design " << c.model << " style " << int(c.style) << " threads "
-                                              << threads;
+            EXPECT_EQ(PixelHash(out), c.hash)
+                << "design " << c.model << " style " << int(c.style) << " threads " << threads;
         }
     }
     SetParallelThreads(cores);

@@ -490,6 +490,8 @@ TEST(MakerNotes, CarriedNotesReadBackWithEveryValue) {
             EXPECT_TRUE(carry.notes.empty()) << carry.notes.front();
             const std::string exiv2 = vx::testing::RunCommand("exiv2 -pa '" + carry.dst + "' 2>&1");
             EXPECT_EQ(exiv2.find("considered invalid"), std::string::npos) << exiv2;
+            // The room before a kept note is used: the block grows by little more than the software name.
+            EXPECT_LE(vx::testing::ExifTiffBlock(ReadFileBytes(carry.dst)).size(), tiff.size() + 200);
         }
     }
 }

@@ -139,6 +139,26 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
     const int cols = dx1 - dx0;
     const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
                         s.Bottom <= src.Height();
+    // Reductions by less than two (and enlargements) read at most two source pixels a column and two rows a
+    // line: those run as fixed two-tap sums, a missing tap weighing 0, which leaves the sums as they are.
+    bool twoTapX = true, twoTapY = true;
+    for (int x = dx0; x < dx1; ++x) twoTapX = twoTapX && wx[size_t(x - d.Left)].size() <= 2;
+    for (int y = dy0; y < dy1; ++y) twoTapY = twoTapY && wy[size_t(y - d.Top)].size() <= 2;
+    struct TwoTaps {
+        int Source0, Source1;
+        uint32_t Weight0, Weight1;
+    };
+    auto taps = [](const std::vector<Contribution>& c) {
+        TwoTaps t{0, 0, 0, 0};
+        if (!c.empty()) t.Source0 = t.Source1 = c[0].Source, t.Weight0 = c[0].Weight;
+        if (c.size() > 1) t.Source1 = c[1].Source, t.Weight1 = c[1].Weight;
+        return t;
+    };
+    std::vector<TwoTaps> tapsX, tapsY;
+    if (twoTapX)
+        for (int x = dx0; x < dx1; ++x) tapsX.push_back(taps(wx[size_t(x - d.Left)]));
+    if (twoTapY)
+        for (int y = dy0; y < dy1; ++y) tapsY.push_back(taps(wy[size_t(y - d.Top)]));
     parallel_for(
         dy0, dy1,
         [&](int64_t lo, int64_t hi) {
@@ -162,6 +182,17 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
                     px = line.data();
                 }
                 uint32_t* h = &hsum[size_t(sy - rowLo) * size_t(cols) * 3];
+                if (twoTapX) {
+                    for (const TwoTaps& t : tapsX) {
+                        const uint8_t* p0 = px + size_t(t.Source0) * 3;
+                        const uint8_t* p1 = px + size_t(t.Source1) * 3;
+                        h[0] = p0[0] * t.Weight0 + p1[0] * t.Weight1;
+                        h[1] = p0[1] * t.Weight0 + p1[1] * t.Weight1;
+                        h[2] = p0[2] * t.Weight0 + p1[2] * t.Weight1;
+                        h += 3;
+                    }
+                    continue;
+                }
                 for (int x = dx0; x < dx1; ++x, h += 3) {
                     uint32_t b = 0, g = 0, r = 0;
                     const Contribution* c = flat.data() + first[size_t(x - d.Left)];
@@ -175,6 +206,15 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
             }
             std::vector<uint64_t> acc(size_t(cols) * 3);
             for (int y = static_cast<int>(lo); y < hi; ++y) {
+                if (twoTapY && dest.ImageFormat() == ifTrueColor) {
+                    const TwoTaps& t = tapsY[size_t(y - dy0)];
+                    const uint32_t* h0 = &hsum[size_t(t.Source0 - rowLo) * size_t(cols) * 3];
+                    const uint32_t* h1 = &hsum[size_t(t.Source1 - rowLo) * size_t(cols) * 3];
+                    const uint64_t w0 = t.Weight0, w1 = t.Weight1;
+                    uint8_t* p = dest.ScanLine(y) + size_t(dx0) * 3;
+                    for (size_t k = 0; k < size_t(cols) * 3; ++k) p[k] = divide(h0[k] * w0 + h1[k] * w1);
+                    continue;
+                }
                 std::fill(acc.begin(), acc.end(), 0);
                 for (const Contribution& cy : wy[size_t(y - d.Top)]) {
                     const uint32_t* h = &hsum[size_t(cy.Source - rowLo) * size_t(cols) * 3];

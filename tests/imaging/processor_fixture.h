@@ -1,0 +1,43 @@
+#pragma once
+// Image items with small made-up pictures for the effect processor's tests.
+#include <memory>
+
+#include "imaging/image_item.h"
+
+namespace vx::testing {
+
+// An item made and freed through the object lifecycle.
+struct ProcessorItem {
+    TImageItem* p = Construct<TImageItem>();
+    ProcessorItem() = default;
+    ~ProcessorItem() { FreeObject(p); }
+    ProcessorItem(const ProcessorItem&) = delete;
+    ProcessorItem& operator=(const ProcessorItem&) = delete;
+    operator TImageItem*() const { return p; }
+    TImageItem* operator->() const { return p; }
+};
+
+// A pixel that differs from its neighbours in every channel.
+inline uint32_t Busy(int x, int y) {
+    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y + 60) & 255) << 8 |
+           uint32_t((x ^ y) * 5 & 255) << 16;
+}
+
+// The item's picture becomes a w x h picture of Busy pixels.
+inline void GiveBusyPicture(TImageItem* item, int w, int h, TImageFormat format = ifTrueColor) {
+    auto g = std::make_unique<TDibGraphic>();
+    g->NewImage(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
+    item->SetPicture(std::move(g));
+}
+
+inline bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
+    return true;
+}
+
+}  // namespace vx::testing

@@ -107,6 +107,29 @@ TEST(XmpPacketRead, RootsAndDeclarationsAnywhere) {
     EXPECT_EQ(bare->GetValue(kNsDc, "dc:source"), Variant("t"));
 }
 
+TEST(XmpPacketRead, ArraysInsideArraysKeepTheirValues) {
+    // The inner elements took the outer array's element kind and read their text as an empty container.
+    const std::string text = Packet(
+        "<rdf:Description rdf:about='' xmlns:my='http://example.com/my/'><my:Nested><rdf:Seq>"
+        "<rdf:li><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></rdf:li>"
+        "<rdf:li><rdf:Alt><rdf:li xml:lang='x-default'>z</rdf:li></rdf:Alt></rdf:li>"
+        "</rdf:Seq></my:Nested></rdf:Description>");
+    auto x = Parse(text);
+    const TMacroParam* nested = x->FindData("http://example.com/my/", "my:Nested");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->ArrayContent()->Count(), 2);
+    const TMacroParam* bag = nested->ArrayContent()->GetItem(0);
+    EXPECT_EQ(bag->ParamType(), ptBag);
+    ASSERT_EQ(bag->ArrayContent()->Count(), 2);
+    EXPECT_EQ(bag->ArrayContent()->GetItem(0)->ParamContent(), Variant("x"));
+    EXPECT_EQ(bag->ArrayContent()->GetItem(1)->ParamContent(), Variant("y"));
+    EXPECT_EQ(nested->ArrayContent()->GetItem(1)->ParamType(), ptAlternative);
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<rdf:li>y</rdf:li>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<rdf:li xml:lang=\"x-default\">z</rdf:li>"), std::string::npos) << out;
+    EXPECT_EQ(Built(*Parse(out)), out) << "a second round trip changes nothing";
+}
+
 TEST(XmpPacketRead, WithoutRdfTellsUnlessSilent) {
     MessageScope messages;
     auto x = Parse("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");

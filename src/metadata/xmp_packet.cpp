@@ -296,8 +296,8 @@ Variant TXMP::TextToValue(const TMacroParam* param, const std::string& text) con
         case dtDateTime: {
             // A date-time written empty is no date.
             if (Trim(text).empty()) return Variant::Null();
-            const TDateTime t = XMPToDateTime(text);
-            if (t == 0) return text;
+            TDateTime t = 0;
+            if (!TryXMPToDateTime(text, t) || t == 0) return text;
             return Variant::FromDateTime(t);
         }
         default:

@@ -130,6 +130,21 @@ TEST(XmpPacketRead, ArraysInsideArraysKeepTheirValues) {
     EXPECT_EQ(Built(*Parse(out)), out) << "a second round trip changes nothing";
 }
 
+TEST(XmpPacketRead, DatesThatDoNotConvertStayAsWritten) {
+    // They became today's date, or lost their time, and were written back so.
+    TzScope tz("UTC0");
+    auto x = Parse(Packet(
+        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+        "<xmp:CreateDate>unknown</xmp:CreateDate><xmp:ModifyDate>2005-06-07T25:99:00</xmp:ModifyDate>"
+        "<xmp:MetadataDate>2005-06-07T12:00:00Z</xmp:MetadataDate></rdf:Description>"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:CreateDate"), Variant("unknown"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:ModifyDate"), Variant("2005-06-07T25:99:00"));
+    EXPECT_TRUE(x->GetValue(kNsXap, "xap:MetadataDate").IsDate());
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<xap:CreateDate>unknown</xap:CreateDate>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<xap:ModifyDate>2005-06-07T25:99:00</xap:ModifyDate>"), std::string::npos) << out;
+}
+
 TEST(XmpPacketRead, WithoutRdfTellsUnlessSilent) {
     MessageScope messages;
     auto x = Parse("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");

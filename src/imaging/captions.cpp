@@ -1,12 +1,13 @@
 #include "imaging/captions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "framework/colors.h"
 #include "imaging/blend_graphic.h"
-#include "imaging/detail/fit_resize.h"
-#include "imaging/histogram.h"
+#include "imaging/detail/item_steps.h"
+#include "imaging/effect_processor.h"
 #include "imaging/geometry_transforms.h"
 #include "imaging/resize_transform.h"
 #include "platform/rtl/numeric.h"
@@ -111,12 +112,9 @@ void CheckTurnSize(const TDibGraphic& picture) {
     CheckWorkSize(side, side);
 }
 
-void Turn(TDibGraphic& picture, double angle, TColor background) {
+void Turn(TEffectProcessor& processor, TDibGraphic& picture, double angle, TColor background) {
     CheckTurnSize(picture);
-    TRotateTransform rotate;
-    rotate.Angle = angle;
-    rotate.BackgroundColor = background;
-    rotate.Apply(picture);
+    detail::ProcessorRotate(processor, picture, angle, background);
 }
 
 bool IsQuarterTurn(double angle) {
@@ -126,7 +124,7 @@ bool IsQuarterTurn(double angle) {
 
 // B becomes R's part of the picture (black when screened), enlarged three times. Pixels of R outside the
 // picture are black.
-void CopyCaptionArea(const TDibGraphic& picture, const TRect& r, bool black, TBitmap& b) {
+void CopyCaptionArea(TEffectProcessor& processor, const TDibGraphic& picture, const TRect& r, bool black, TBitmap& b) {
     CheckWorkSize(3 * static_cast<int64_t>(r.Width()), 3 * static_cast<int64_t>(r.Height()));
     TBitmap area;
     area.NewImage(r.Width(), r.Height(), ifTrueColor);
@@ -142,19 +140,23 @@ void CopyCaptionArea(const TDibGraphic& picture, const TRect& r, bool black, TBi
             }
         }
     }
-    TResizeTransform enlarge;
-    enlarge.Width = 3 * r.Width();
-    enlarge.Height = 3 * r.Height();
-    enlarge.ApplyOnDest(area, b);
+    detail::ProcessorResize(processor, area, [&](TResizeSettings& s) {
+        s.Width = 3 * r.Width();
+        s.Height = 3 * r.Height();
+        s.Proportional = true;
+    });
+    b.SwapImage(area);
 }
 
-void Shrink(TDibGraphic& picture, int width, int height) {
-    TResizeTransform shrink;
-    shrink.Width = width;
-    shrink.Height = height;
-    shrink.Interpolate = true;
-    shrink.Filter = ifLanczos3;
-    shrink.Apply(picture);
+void Shrink(TEffectProcessor& processor, TDibGraphic& picture, int width, int height) {
+    detail::ProcessorResize(processor, picture, [&](TResizeSettings& s) {
+        s.Width = width;
+        s.Height = height;
+        s.Proportional = true;
+        s.ProportionalSetting = rsAuto;
+        s.Interpolated = true;
+        s.Filter = ifLanczos3;
+    });
 }
 
 // Restores the canvas font on the way out.
@@ -189,7 +191,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     TCanvas& canvas = picture.Canvas();
     const int W = ClipWidth(canvas), H = ClipHeight(canvas);
     TFont font = font_->ToFont();
-    if (font_->Color() == clAutoColor) font.Color = GetContrastColor(DominantColorOf(picture))[3];
+    if (font_->Color() == clAutoColor) font.Color = GetContrastColor(TEffectProcessor().DominantColor(picture))[3];
     int size = ScaleFontToImage(canvas, font.Size);
     if (size < 3) size = 3;
     if (size > kMaxCaptionFontPoints) throw EEnvisionError("The caption's font is too large to be drawn.");
@@ -200,6 +202,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     const int m = CaptionCornerRadius(canvas);
     TCanvasMeasure measure(canvas);
     const double turn = Rotation();
+    if (!std::isfinite(turn)) throw EEnvisionError("The caption's rotation is not a valid number.");
     if (wordWrap_) WrapCaptionLines(lines, (turn == 90 || turn == 270 ? H : W) - 2 * m, measure);
 
     TCaptionLayout layout;
@@ -213,15 +216,16 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     TRect r = LayoutCaptionText(lines, layout, measure);
     if (r.Width() <= 0 || r.Height() <= 0) return false;
 
+    TEffectProcessor processor;
     TBitmap b;
-    CopyCaptionArea(picture, r, Watermarked(), b);
+    CopyCaptionArea(processor, picture, r, Watermarked(), b);
     const int levelW = b.Width(), levelH = b.Height();
 
     // With a turn the coverage of the copied background travels beside B (white covered, black not), so
     // the corners a turn uncovers never reach the picture.
     std::unique_ptr<TBitmap> cover;
     if (turn != 0) {
-        Turn(b, turn, kMagenta);
+        Turn(processor, b, turn, kMagenta);
         const int w3 = b.Width() / 3, h3 = b.Height() / 3;
         switch (CaptionsPosition()) {
             case olUpperLeft:
@@ -252,12 +256,12 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
         r.Right = r.Left + w3;
         r.Bottom = r.Top + h3;
         if (r.Width() <= 0 || r.Height() <= 0) return false;
-        CopyCaptionArea(picture, r, Watermarked(), b);
+        CopyCaptionArea(processor, picture, r, Watermarked(), b);
         cover = std::make_unique<TBitmap>();
         cover->NewImage(b.Width(), b.Height(), ifTrueColor);
         std::fill_n(cover->Bits(), cover->ImageSizeBytes(), uint8_t{255});
-        Turn(b, -turn, kMagenta);
-        Turn(*cover, -turn, clBlack);
+        Turn(processor, b, -turn, kMagenta);
+        Turn(processor, *cover, -turn, clBlack);
     }
 
     // The caption is written level in the middle of the background turned back, where the first turn
@@ -295,38 +299,39 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     }
 
     if (turn != 0) {
-        Turn(b, turn, kMagenta);
-        Turn(*cover, turn, clBlack);
+        Turn(processor, b, turn, kMagenta);
+        Turn(processor, *cover, turn, clBlack);
     }
-    // The processor's proportional resize to a third: the long side exactly, the other in proportion.
-    detail::TFitRequest third;
-    third.Width = b.Width() / 3;
-    third.Height = b.Height() / 3;
-    int fw = 0, fh = 0;
-    detail::FitSize(third, b.Width(), b.Height(), fw, fh);
-    if (fw < 2 || fh < 2) return false;
-    int x0 = r.Left, y0 = r.Top;
-    if (turn != 0 && !IsQuarterTurn(turn)) {
-        x0 = r.Left + (r.Width() - fw) / 2;
-        y0 = r.Top + (r.Height() - fh) / 2;
-    }
+    // The proportional resize to a third: the long side exactly, the other in proportion.
+    const int w3 = b.Width() / 3, h3 = b.Height() / 3;
+    if (w3 < 2 || h3 < 2) return false;
+    // A turn that is no quarter turn grows the bitmap; centred on R, the copied background lands back on
+    // the pixels it came from.
+    const bool centred = turn != 0 && !IsQuarterTurn(turn);
+    auto origin = [&](int fw, int fh) {
+        return centred ? TPoint{r.Left + (r.Width() - fw) / 2, r.Top + (r.Height() - fh) / 2} : TPoint{r.Left, r.Top};
+    };
     if (cover) {
         // Uncovered pixels take what lies below them (black when screened) before the shrink, so nothing
         // of the turn's corners bleeds into the caption's edge.
+        const TPoint at = origin(w3, h3);
         for (int by = 0; by < b.Height(); ++by) {
             uint8_t* p = b.ScanLine(by);
             const uint8_t* c = cover->ScanLine(by);
             for (int bx = 0; bx < b.Width(); ++bx) {
                 if (c[3 * bx] != 0) continue;
-                const uint32_t below = Watermarked() ? 0 : picture.PixelColor(x0 + bx / 3, y0 + by / 3);
+                const uint32_t below = Watermarked() ? 0 : picture.PixelColor(at.X + bx / 3, at.Y + by / 3);
                 p[3 * bx] = below & 255;
                 p[3 * bx + 1] = (below >> 8) & 255;
                 p[3 * bx + 2] = (below >> 16) & 255;
             }
         }
     }
-    Shrink(b, fw, fh);
-    if (cover) Shrink(*cover, fw, fh);
+    Shrink(processor, b, w3, h3);
+    if (cover) Shrink(processor, *cover, w3, h3);
+    const int fw = b.Width(), fh = b.Height();
+    const TPoint at = origin(fw, fh);
+    const int x0 = at.X, y0 = at.Y;
 
     if (Watermarked()) {
         // Turned: the uncovered pixels are black and screen to nothing, so no key colour is needed.

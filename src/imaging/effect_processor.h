@@ -85,7 +85,8 @@ public:
     // Horizontal first, then vertical; the step is named for the horizontal flip when it is asked for.
     void Flip(TImageItem* item, bool horizontal, bool vertical);
     void Crop(TImageItem* item, const TRect& rect);
-    // The picture framed by the design's layers, captions and watermarks. The renderer takes no options.
+    // The picture framed by the design's layers, then its captions (their macros expanded for the item with
+    // the options, the processor's own when none are given) and watermarks.
     void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
     // Each caption of the list drawn onto the picture, its text expanded for the item with the options
     // (defaults when none are given).

@@ -54,7 +54,12 @@ void TFeathering::Execute(const TGraphic& source, TDibGraphic* target, int size,
     if (!target) return;
     TColor c1 = shadowColor, c2 = backColor;
     if (position == spInner) std::swap(c1, c2);
-    TDibGraphic p = TrueColorCopy(source);  // first: Source may be Target
+    // First: Source may be Target. A 24-bit target that is its own source hands its pixels over.
+    TDibGraphic p;
+    if (&source == target && target->ImageFormat() == ifTrueColor && !FeatheringPlainPath())
+        p.SwapImage(*target);
+    else
+        p = TrueColorCopy(source);
     const int w = p.Width(), h = p.Height();
     const bool diagonal = direction == wdNE || direction == wdSE || direction == wdSW || direction == wdNW;
     // A shadow wider than the picture is absurd and would make the work and the enlarged picture grow
@@ -272,15 +277,18 @@ void TFeathering::MergeExcept(const TDibGraphic& a, const TDibGraphic& b, const 
     // Pixels of the skipped rectangle are left as they come (black): the caller draws over them.
     const int sx0 = skip ? std::clamp(skip->Left, 0, w) : 0, sx1 = skip ? std::clamp(skip->Right, 0, w) : 0;
     const int sy0 = skip ? std::clamp(skip->Top, 0, h) : 0, sy1 = skip ? std::clamp(skip->Bottom, 0, h) : 0;
+    // A 24-bit A that is the target itself is merged in place: every pixel reads only its own place.
+    const bool inPlace = &ca == &target;
     TDibGraphic result;
-    result.NewImage(w, h, ifTrueColor);
+    if (!inPlace) result.NewImage(w, h, ifTrueColor);
+    TDibGraphic& out = inPlace ? target : result;
     // Where B or the mask does not reach (different sizes), A is kept rather than reading past them.
     parallel_for(
         0, h,
         [&](int64_t lo, int64_t hi) {
             for (int y = int(lo); y < int(hi); ++y) {
                 const uint8_t* pa = ca.ScanLine(y);
-                uint8_t* pt = result.ScanLine(y);
+                uint8_t* pt = out.ScanLine(y);
                 const bool skipped = y >= sy0 && y < sy1 && sx1 > sx0;
                 // The two spans of the row outside the skipped columns (all of it when none are skipped).
                 const int spans[2][2] = {{0, skipped ? sx0 : w}, {skipped ? sx1 : w, w}};
@@ -290,7 +298,9 @@ void TFeathering::MergeExcept(const TDibGraphic& a, const TDibGraphic& b, const 
                 const int n = inB ? std::min({w, cb.Width(), cm.Width()}) : 0;
                 for (const auto& span : spans) {
                     if (span[1] <= span[0]) continue;
-                    std::memcpy(pt + size_t(span[0]) * 3, pa + size_t(span[0]) * 3, size_t(span[1] - span[0]) * 3);
+                    if (!inPlace)
+                        std::memcpy(pt + size_t(span[0]) * 3, pa + size_t(span[0]) * 3,
+                                    size_t(span[1] - span[0]) * 3);
                     for (int x = span[0]; x < std::min(span[1], n); ++x) {
                         const int m = pm[3 * x + 2];
                         if (m == 255) continue;
@@ -301,6 +311,7 @@ void TFeathering::MergeExcept(const TDibGraphic& a, const TDibGraphic& b, const 
             }
         },
         16);
+    if (inPlace) return;
     if (a.ImageFormat() != ifTrueColor && IsPaletteFormat(a.ImageFormat()))
         result.ConvertTo(a.ImageFormat(), &a.Palette());
     target.SwapImage(result);

@@ -7,8 +7,10 @@
 #include "imaging/image_library.h"
 #include "imaging/iptc_tags.h"
 #include "imaging/options.h"
+#include "imaging/web_template_values.h"
 #include "metadata/macro_parser.h"
 #include "metadata/tif.h"
+#include "metadata/xmp_packet.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
@@ -60,7 +62,7 @@ public:
     bool MacroHasExif() override { return item_.HasExif(); }
     std::string MacroExifSummary() override { return item_.GetExifSummary(); }
     bool MacroHasIptc() override { return item_.HasIptcInContainer(); }
-    bool MacroHasXmp() override { return false; }
+    bool MacroHasXmp() override { return item_.ReadXmpSidecar(); }
     std::string MacroUDF(int number) override {
         switch (number) {
             case 1:
@@ -82,10 +84,26 @@ public:
         return item_.GetExifValue(name, groupMask);
     }
     std::string MacroIptcValue(const std::string& name) override { return item_.GetIptcValue(name); }
-    std::string MacroXmpValue(const std::string&) override { return ""; }
+    std::string MacroXmpValue(const std::string& name) override {
+        if (!xmp_) {
+            // Loaded with the catalogue's help, then used as read.
+            xmp_.reset(Construct<TXMP>(true));
+            xmp_->SetUseCatalogue(false);
+            xmp_->Silent = true;
+            if (item_.IsMediumAvailable()) {
+                try {
+                    xmp_->LoadFromFile(item_.GetXmpSidecarName());
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        const TMacroParam* param = xmp_->DataModel() ? xmp_->DataModel()->FindByCommand(name, true) : nullptr;
+        return param ? param->GetDisplayText() : "";
+    }
 
 private:
     TImageItem& item_;
+    std::unique_ptr<TXMP, TFreeObject> xmp_;
 };
 
 bool ReadOnlyOrMissingFolder(const std::string& name) {
@@ -161,6 +179,17 @@ std::string TImageItem::GetXmpSidecarName() const {
     return name;
 }
 
+bool TImageItem::ReadXmpSidecar() const {
+    if (!IsMediumAvailable()) return false;
+    std::unique_ptr<TXMP, TFreeObject> xmp(Construct<TXMP>(true));
+    xmp->Silent = true;
+    try {
+        return xmp->LoadFromFile(GetXmpSidecarName()) && xmp->HasPacket();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string TImageItem::BuildCaptionText(const std::string& templateText, const TOptions* context, int digits,
                                          int offset,
                                          const std::function<std::string(const std::string&)>& valueFilter) {
@@ -195,6 +224,12 @@ std::string TImageItem::BuildCaptionText(const std::string& templateText, const 
     std::string result;
     parser.ApplyMacroValues(lines.Text(), names, result, values);
     return StripTrailingLineBreaks(result);
+}
+
+void ExpandDateMacros(TWebTemplateValues& values, TDateTime when) {
+    TStringList names, texts;
+    BuildDateMacroTable(names, texts, when);
+    for (int i = 0; i < names.Count(); ++i) values.AddTemplateValue(names[i], texts[i]);
 }
 
 std::string ExpandMacroText(const TOptions* options, const std::string& text) {

@@ -11,6 +11,7 @@
 #include "imaging/image_library.h"
 #include "imaging/image_library_unit.h"
 #include "metadata/tif.h"
+#include "metadata/xmp_packet.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
@@ -35,6 +36,23 @@ int LeadingInteger(const std::string& text) {
     size_t n = 0;
     while (n < t.size() && n < 9 && std::isdigit(static_cast<unsigned char>(t[n]))) ++n;
     return n == 0 ? 0 : std::stoi(t.substr(0, n));
+}
+
+// The capture date an XMP packet gives: exif:DateTimeOriginal, else photoshop:DateCreated; 0 for none.
+TDateTime XmpPhotoDate(const std::vector<std::string>& packet) {
+    try {
+        std::unique_ptr<TXMP, TFreeObject> xmp(Construct<TXMP>(true));
+        xmp->Silent = true;
+        xmp->LoadFromStrings(packet);
+        for (const auto& [ns, name] : {std::pair{"http://ns.adobe.com/exif/1.0/", "exif:DateTimeOriginal"},
+                                       std::pair{"http://ns.adobe.com/photoshop/1.0/", "photoshop:DateCreated"}}) {
+            const Variant v = xmp->GetValue(ns, name);
+            if (v.IsDate()) return v.AsDouble();
+            if (v.IsString() && !v.AsString().empty()) return XMPToDateTime(v.AsString());
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
 }
 
 }  // namespace
@@ -95,6 +113,11 @@ TDateTime TImageItem::PhotoDate() {
     if (photoDate_ > 0 || MetadataReadsSuppressed()) return photoDate_;
     EnsureExifLoaded();
     TDateTime date = metadata_->GetPhotoDate();
+    if (date == 0) {
+        // A quick read skips the packet.
+        if (metadata_->LoadQuick()) metadata_->LoadFromFile(true, false);
+        if (metadata_->HasXmp()) date = XmpPhotoDate(metadata_->XMPData);
+    }
     if (date == 0 && IsMediumAvailable()) date = GetFileDateTime(fileName_);
     photoDate_ = date;
     return photoDate_;

@@ -1,8 +1,9 @@
 #include "imaging/watermarks.h"
 
+#include <cmath>
+
 #include "imaging/blend_modes.h"
-#include "imaging/detail/fit_resize.h"
-#include "imaging/geometry_transforms.h"
+#include "imaging/detail/item_steps.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/sysutils.h"
 
@@ -49,21 +50,21 @@ void DrawWatermark(const TImageWatermark& watermark, TDibGraphic* target) {
     TBitmap i2;
     i2.Assign(graphic);
     i2.ConvertTo(ifTrueColor);
-    if (watermark.Rotation() != 0) {
-        TRotateTransform rotate;
-        rotate.Angle = watermark.Rotation();
-        rotate.BackgroundColor = clWhite;
-        rotate.Apply(i2);
-    }
+    if (!std::isfinite(watermark.Rotation())) throw EEnvisionError("The watermark's rotation is not a valid number.");
+    TEffectProcessor processor;
+    if (watermark.Rotation() != 0) detail::ProcessorRotate(processor, i2, watermark.Rotation(), clWhite);
     if (watermark.RelativeSizes()) {
-        detail::TFitRequest fit;
-        fit.Width = watermark.ScaleRelativeSize(i1.Canvas(), i2.Width());
-        fit.Height = watermark.ScaleFontToImage(i1.Canvas(), i2.Height());
-        fit.Proportional = false;
-        fit.MaintainRatio = true;
-        fit.Interpolated = true;
-        fit.Filter = fit.Width > i2.Width() || fit.Height > i2.Height() ? ifBSpline : ifLanczos3;
-        detail::FitResize(i2, fit);
+        const int w = watermark.ScaleRelativeSize(i1.Canvas(), i2.Width());
+        const int h = watermark.ScaleFontToImage(i1.Canvas(), i2.Height());
+        const bool larger = w > i2.Width() || h > i2.Height();
+        detail::ProcessorResize(processor, i2, [&](TResizeSettings& s) {
+            s.Width = w;
+            s.Height = h;
+            s.Proportional = false;
+            s.MaintainRatio = true;
+            s.Interpolated = true;
+            s.Filter = larger ? ifBSpline : ifLanczos3;
+        });
     }
     TRect at;
     watermark.GetPosition(i1.Canvas(), i2.Width(), i2.Height(), at);

@@ -192,38 +192,48 @@ void PatchLong(TStream& stream, int64_t at, uint32_t value, TTifByteOrder order)
 struct TNotePin {
     int64_t at = -1;
     int64_t end = -1;
+    int64_t cursor = -1;  // where the room before the note is free
 };
 
-// Writes a directory at the end of the stream and returns its position. A directory that would reach into
-// the pinned note goes behind it instead.
+// Where a written directory's own bytes end: entries, next field, its values (but the pinned note) and thumbnail.
+int64_t DirectoryEnd(const TTifIFD& ifd, int64_t nextPointer) {
+    int64_t end = nextPointer + 4;
+    for (int i = 0; i < ifd.Tags.Count(); ++i) {
+        const TTifTag& t = ifd.Tags[i];
+        if (!t.Inline && t.WriteAt == -1)
+            end = std::max<int64_t>(end, t.ValueOffset + static_cast<int64_t>(t.Data().size()));
+    }
+    if (ifd.Thumbnail.size() >= 12)
+        if (const TTifTag* off = ifd.FindTag(kTagThumbnailOffset))
+            end = std::max<int64_t>(end, off->NumericValue() + static_cast<int64_t>(ifd.Thumbnail.size()));
+    return end;
+}
+
+// Writes a directory at the end of the stream and returns its position. With a pinned note, the directory goes
+// into the room before the note where it fits whole, else behind the note.
 int64_t AppendDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, TTifIFD* makerNotes, int64_t& nextPointer,
-                        const TNotePin& pin = {}) {
+                        TNotePin* pin = nullptr) {
     int64_t position = stream.Size();
-    if (pin.at >= 0 && position < pin.end) {
-        ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
-        int64_t end = stream.Size();
-        // The pinned note's own write is the only one allowed to stand in its place.
-        const TTifTag* note = makerNotes ? ifd.FindTag(kTagMakerNote) : nullptr;
-        if (note && note->WriteAt >= 0) {
-            end = nextPointer + 4;
-            for (int i = 0; i < ifd.Tags.Count(); ++i) {
-                const TTifTag& t = ifd.Tags[i];
-                if (&t != note && !t.Inline)
-                    end = std::max<int64_t>(end, t.ValueOffset + static_cast<int64_t>(t.Data().size()));
+    if (pin && pin->at >= 0) {
+        if (pin->cursor < pin->at) {
+            // Measured first on a scratch copy of the room: a directory's layout depends only on where it starts.
+            TMemoryStream scratch;
+            scratch.SetSize(pin->cursor);
+            int64_t at = pin->cursor;
+            ifd.SaveToStream(scratch, at, order, 0, makerNotes, nextPointer);
+            if (DirectoryEnd(ifd, nextPointer) <= pin->at) {
+                at = pin->cursor;
+                ifd.SaveToStream(stream, at, order, 0, makerNotes, nextPointer);
+                pin->cursor = DirectoryEnd(ifd, nextPointer);
+                return at;
             }
-            if (!ifd.Thumbnail.empty())
-                if (const TTifTag* off = ifd.FindTag(kTagThumbnailOffset))
-                    end = std::max<int64_t>(end, off->NumericValue() + static_cast<int64_t>(ifd.Thumbnail.size()));
         }
-        if (position >= pin.at || end > pin.at) {
-            stream.SetSize(position);
-            stream.SetPosition(position);
-            const std::vector<uint8_t> gap(static_cast<size_t>(pin.end - position), 0);
+        position = std::max(stream.Size(), pin->end);
+        if (stream.Size() < position) {
+            stream.SetPosition(stream.Size());
+            const std::vector<uint8_t> gap(static_cast<size_t>(position - stream.Size()), 0);
             stream.WriteBuffer(gap.data(), static_cast<int64_t>(gap.size()));
-            position = pin.end;
-            ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
         }
-        return position;
     }
     ifd.SaveToStream(stream, position, order, 0, makerNotes, nextPointer);
     return position;
@@ -293,7 +303,8 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
             if (t) t->WriteAt = -1;
         }
     } clearWriteAt{note};
-    const TNotePin dirPin = pin.at >= 0 && note->WriteAt >= 0 ? pin : TNotePin{};
+    TNotePin dirPin = pin.at >= 0 && note->WriteAt >= 0 ? pin : TNotePin{};
+    dirPin.cursor = bodyStart;
     lastNotePinned_ = pin.at >= 0;
     if (note && pin.at < 0 && MakerNoteFallback(ExifMarkerNotesIFD, note->Data()) == TNoteFallback::LeaveOut) {
         ExifIFD.Tags.Remove(kTagMakerNote);
@@ -306,25 +317,26 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     if (auto [d, exifPointer] = IFDs.FindTag(kTagExifOffset); exifPointer) {
         if (TTifTag* inter = ExifIFD.FindTag(kTagInteropOffset))
             inter->SetLong(
-                static_cast<uint32_t>(AppendDirectory(ExifInterIFD, stream, order, nullptr, unused, dirPin)));
+                static_cast<uint32_t>(AppendDirectory(ExifInterIFD, stream, order, nullptr, unused, &dirPin)));
         if (pin.at >= 0 && note->WriteAt < 0) {
             // Pointing at the bytes already there: the entry keeps the offset, nothing is written.
             note->WriteAt = TTifTag::kWriteKeepsOffset;
         }
         exifPointer->SetLong(
-            static_cast<uint32_t>(AppendDirectory(ExifIFD, stream, order, &ExifMarkerNotesIFD, unused, dirPin)));
+            static_cast<uint32_t>(AppendDirectory(ExifIFD, stream, order, &ExifMarkerNotesIFD, unused, &dirPin)));
     }
     if (auto [d, gpsPointer] = IFDs.FindTag(kTagGpsOffset); gpsPointer) {
         if (GpsIFD.Empty())
             d->Tags.Remove(kTagGpsOffset);  // the source's offset would point at nothing here
         else
-            gpsPointer->SetLong(static_cast<uint32_t>(AppendDirectory(GpsIFD, stream, order, nullptr, unused, dirPin)));
+            gpsPointer->SetLong(
+                static_cast<uint32_t>(AppendDirectory(GpsIFD, stream, order, nullptr, unused, &dirPin)));
     }
 
     int64_t pointer = 4;  // the header's first-directory field
     for (int i = 0; i < IFDs.Count(); ++i) {
         int64_t nextPointer = 0;
-        const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer, dirPin);
+        const int64_t at = AppendDirectory(IFDs[i], stream, order, nullptr, nextPointer, &dirPin);
         if (i == 0 && headerPointer)
             *headerPointer = at;
         else
@@ -332,7 +344,7 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
         pointer = nextPointer;
     }
     if (dirPin.at >= 0) {
-        // Last, so that no directory moved out of its way can have cut it.
+        // Last, over the zero room a directory laid behind it may have made before the note was written.
         const std::vector<uint8_t> bytes = note->OrderedBytes(order);
         stream.SetPosition(dirPin.at);
         stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));

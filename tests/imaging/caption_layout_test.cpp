@@ -74,9 +74,9 @@ TEST(PositionedObject, PlacesAnObjectAtEachAnchor) {
     };
     // A 30 x 16 object on 200 x 100.
     const Case cases[] = {
-        {olUpperLeft, Rect(10, 20, 40, 36)},     {olLowerLeft, Rect(10, 64, 40, 80)},
-        {olUpperRight, Rect(160, 20, 190, 36)},  {olLowerRight, Rect(160, 64, 190, 80)},
-        {olCentered, Rect(95, 62, 125, 78)},     {olUpperCentered, Rect(95, 20, 125, 36)},
+        {olUpperLeft, Rect(10, 20, 40, 36)},      {olLowerLeft, Rect(10, 64, 40, 80)},
+        {olUpperRight, Rect(160, 20, 190, 36)},   {olLowerRight, Rect(160, 64, 190, 80)},
+        {olCentered, Rect(95, 62, 125, 78)},      {olUpperCentered, Rect(95, 20, 125, 36)},
         {olLowerCentered, Rect(95, 64, 125, 80)},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -173,8 +174,8 @@ TEST(CaptionDraw, TurnsLeaveNoMagentaAndNothingOutsideTheCaption) {
             for (int y = 0; y < pic.Height(); ++y)
                 for (int x = 0; x < pic.Width(); ++x) {
                     const TColor p = PackedToColor(pic.PixelColor(x, y));
-                    worst = std::max({worst, std::abs(GetRValue(p) - GetGValue(p)),
-                                      std::abs(GetBValue(p) - GetGValue(p))});
+                    worst =
+                        std::max({worst, std::abs(GetRValue(p) - GetGValue(p)), std::abs(GetBValue(p) - GetGValue(p))});
                 }
             // White letters on grey: any tint comes from the uncovered corners.
             EXPECT_LE(worst, 2) << turn << " watermarked " << watermarked;
@@ -260,6 +261,9 @@ TEST(CaptionDraw, OversizedInputIsRefusedAndThePictureKept) {
     wide->SetCaptionSpacing(2000000);
     wide->SetCaptionsPosition(olUpperLeft);
     EXPECT_THROW(wide->Draw(&pic), EEnvisionError);
+    auto spun = Signature("x");
+    spun->SetRotation(std::nan(""));
+    EXPECT_THROW(spun->Draw(&pic), EEnvisionError);
     EXPECT_EQ(Changed(before, pic).count, 0);
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "picture_helpers.h"
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/parallel_for.h"
-
-#include <cstring>
 
 namespace vx {
 namespace {

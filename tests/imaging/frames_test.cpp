@@ -5,16 +5,18 @@
 
 #include "../framework/om_fixture.h"
 #include "framework/colors.h"
+#include "framework/public_unit.h"
 #include "imaging/builtin_frames.h"
-#include "imaging/histogram.h"
 #include "imaging/frame_render.h"
+#include "imaging/histogram.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/parallel_for.h"
-#include "framework/public_unit.h"
 #include "testing/settings_sandbox.h"
 
 namespace vx::testing {
@@ -29,6 +31,12 @@ struct PublicUnit {
     }
     ~PublicUnit() { DonePublic(); }
 };
+
+template <typename F>
+void RunWithFormats(F body) {
+    RegisterBuiltinGraphicFormats();
+    body();
+}
 
 Owned<TFrameDesign> NewDesign() {
     return Owned<TFrameDesign>(Construct<TFrameDesign>());
@@ -240,11 +248,10 @@ struct TDesignModel : TXOMModel {
 };
 
 const TClassInfo& TDesignModel::StaticClass() {
-    static const TClassInfo& info =
-        TClassBuilder<TDesignModel>("TDesignModel", &TXOMModel::StaticClass())
-            .Obj<TXOMClass>(
-                "Designs", [](const TDesignModel& m) { return m.Designs; }, nullptr, true)
-            .Register();
+    static const TClassInfo& info = TClassBuilder<TDesignModel>("TDesignModel", &TXOMModel::StaticClass())
+                                        .Obj<TXOMClass>(
+                                            "Designs", [](const TDesignModel& m) { return m.Designs; }, nullptr, true)
+                                        .Register();
     return info;
 }
 
@@ -459,8 +466,8 @@ TEST(BuiltInFrames, OutputsArePinnedOnEveryThreadCount) {
             SetParallelThreads(threads);
             TBitmap out;
             ApplyFrameDesign(*d.get(), photo, out);
-            EXPECT_EQ(PixelHash(out), c.hash) << "design " << c.model << " style " << int(c.style) << " threads "
-                                              << threads;
+            EXPECT_EQ(PixelHash(out), c.hash)
+                << "design " << c.model << " style " << int(c.style) << " threads " << threads;
         }
     }
     SetParallelThreads(cores);
@@ -593,6 +600,98 @@ TEST(FrameLayer, TransparentFrameScreensTheFrameColourOutsideTheShape) {
     EXPECT_GT(GetRValue(corner), 90);
     EXPECT_LT(GetBValue(centre), 3);
     EXPECT_NEAR(GetRValue(centre), 100, 1);
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameDesign, WithAnItemTheCaptionsAreExpandedForIt) {
+    auto design = [](const std::string& text) {
+        auto d = NewDesign();
+        BuildBuiltInFrameDesign(*d.get(), 1);
+        TImageCaption* c = d->Captions()->AddObject();
+        c->SetCaptionTextString(text);
+        c->SetCaptionsPosition(olLowerLeft);
+        return d;
+    };
+    auto macro = design("%FileName");
+    auto plain = design("holiday");
+    const TDibGraphic src = Gradient(160, 120);
+    TBitmap want;
+    ApplyFrameDesign(*plain.get(), src, want);
+
+    Owned<TImageItem> item(Construct<TImageItem>());
+    item->SetFileName("/photos/holiday.jpg");
+    auto picture = std::make_unique<TDibGraphic>();
+    picture->Assign(src);
+    item->SetPicture(std::move(picture));
+    TEffectProcessor processor;
+    processor.Frame(item.get(), *macro.get());
+    EXPECT_TRUE(SamePixels(*item->Picture(), want));
+    EXPECT_EQ(macro->Captions()->GetItem(0)->CaptionText(), (std::vector<std::string>{"%FileName"}));
+
+    // Without an item the text is drawn as it stands.
+    TBitmap unexpanded;
+    ApplyFrameDesign(*macro.get(), src, unexpanded);
+    EXPECT_FALSE(SamePixels(unexpanded, want));
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+bool Grey(uint32_t p) {
+    return (p & 255) == ((p >> 8) & 255) && ((p >> 8) & 255) == ((p >> 16) & 255);
+}
+
+TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
+    const TDibGraphic src = Gradient(60, 40);
+    for (bool transparent : {false, true}) {
+        auto d = NewDesign();
+        TFramer* layer = AddFrameLayer(*d.get());
+        layer->SetFrameFillStyle(ffsEffect);  // grey by default
+        layer->SetFrameColor(clBlue);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->SetTransparantFrame(transparent);
+        layer->SetFrameStyle(fsEllipse);
+        TBitmap out;
+        RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr);
+        // The corner lies outside the shape: the grey effect copy, not the frame colour.
+        EXPECT_TRUE(Grey(out.PixelColor(0, 0))) << transparent << std::hex << out.PixelColor(0, 0);
+        EXPECT_NE(PackedToColor(out.PixelColor(0, 0)), clBlue);
+        // The centre shows the picture in colour.
+        EXPECT_FALSE(Grey(out.PixelColor(out.Width() / 2, out.Height() / 2))) << transparent;
+    }
+    // A stored design never reaches the files: an effect that writes or loads one is refused.
+    for (TEffect fileEffect : {efConvertFile, efLoad, efRename}) {
+        auto f = NewDesign();
+        TFramer* layer = AddFrameLayer(*f.get());
+        layer->SetFrameFillStyle(ffsEffect);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->Effect()->SetEffect(fileEffect);
+        TBitmap out;
+        EXPECT_THROW(RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr), EEnvisionError) << fileEffect;
+    }
+    // With a custom mask the effect fill shows the frame colour.
+    auto m = NewDesign();
+    TFramer* masked = AddFrameLayer(*m.get());
+    masked->SetFrameFillStyle(ffsEffect);
+    masked->SetFrameColor(clBlue);
+    masked->SetFrameStyle(fsCustomMask);
+    RunWithFormats([&] {
+        masked->SetCustomMaskExt(".bmp");
+        masked->MaskStream().WriteBytes(BmpBytes(Solid(8, 8, clWhite)));
+        TBitmap out;
+        RenderFrameLayer(*masked, src, out, true, fmNormal, 0, nullptr);
+        EXPECT_EQ(PackedToColor(out.PixelColor(30, 20)), clBlue);
+    });
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Captions and metadata accessors of real files (made by our encoder and exiftool).
+#include <fstream>
+
 #include "framework/file_functions.h"
 #include "imaging/image_item_fixture.h"
 #include "imaging/iptc_tags.h"
 #include "imaging/options.h"
 #include "metadata/macro_parser.h"
 #include "metadata/tag_dictionary.h"
+#include "metadata/xmp_schema_catalogue.h"
 
 namespace vx {
 namespace {
@@ -18,6 +21,11 @@ protected:
     void SetUp() override {
         ImageItemTest::SetUp();
         if (!testing::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+        InitXmpSchemaCatalogue();
+    }
+    void TearDown() override {
+        DoneXmpSchemaCatalogue();
+        ImageItemTest::TearDown();
     }
     std::string Exiftool(const std::string& args, const std::string& file) {
         int status = 0;
@@ -82,6 +90,23 @@ TEST_F(ImageItemCaptionTest, PhotoDateFallsBackToTheFileTime) {
     EXPECT_NEAR(item->PhotoDate(), GetFileDateTime(photo), 1.0 / 86400 * 2);
 }
 
+TEST_F(ImageItemCaptionTest, XmpValuesDatesAndBlocks) {
+    const std::string photo = Camera("x.jpg", "-XMP-dc:Title=Harbour -XMP-photoshop:DateCreated=2004:05:06");
+    auto item = NewItem(photo);
+    EXPECT_TRUE(item->ReadXmpSidecar());
+    int y, m, d;
+    DecodeDate(item->PhotoDate(), y, m, d);
+    EXPECT_EQ(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d), "2004-5-6");
+    EXPECT_EQ(item->BuildCaptionText("%xmp:dc:title %XMPExists(xmp)%/XMPExists%NotXMPExists(none)%/NotXMPExists",
+                                     nullptr, 0, 1),
+              "Harbour (xmp)");
+    auto bare = NewItem(Camera("b.jpg", "-Artist=Nobody"));
+    EXPECT_FALSE(bare->ReadXmpSidecar());
+    EXPECT_EQ(bare->BuildCaptionText("%xmp:dc:title %XMPExists(xmp)%/XMPExists%NotXMPExists(none)%/NotXMPExists",
+                                     nullptr, 0, 1),
+              "unknown (none)");
+}
+
 TEST_F(ImageItemCaptionTest, WriteExifPhotoDateIsReadBackAndRefusesDamage) {
     const std::string photo =
         Camera("a.jpg", "-ModifyDate='2001:01:01 01:01:01' -DateTimeOriginal='2001:01:01 01:01:01'");
@@ -131,9 +156,20 @@ TEST_F(ImageItemCaptionTest, PersonalMacrosComeFromTheOptions) {
 
 #include "imaging/effect_objects.h"
 #include "imaging/image_detail.h"
+#include "imaging/web_template_values.h"
 
 namespace vx {
 namespace {
+
+TEST(DateMacros, FillATemplateValueList) {
+    TWebTemplateValues values;
+    ExpandDateMacros(values, EncodeDate(2005, 3, 7) + EncodeTime(21, 4, 0, 5));
+    ASSERT_EQ(values.Count(), 17);
+    TStringList lines;
+    lines.SetText("%dd.%mm.%yyyy %hh:%nn %zzz");
+    values.ApplyTemplateValues(&lines);
+    EXPECT_EQ(lines[0], "07.03.2005 21:04 005");
+}
 
 TEST(EffectProperties, MetaPropertiesCarryTheStandardIptcFieldsUnderFixedIdentities) {
     std::unique_ptr<TEffectObject, TFreeObject> effect(Construct<TEffectObject>());
@@ -145,6 +181,31 @@ TEST(EffectProperties, MetaPropertiesCarryTheStandardIptcFieldsUnderFixedIdentit
     // Adding the standard fields again adds none twice.
     AddStandardIptcTags(*effect->Properties->IPTCTags);
     EXPECT_EQ(effect->Properties->IPTCTags->Count(), static_cast<int>(IptcTagTable.size()));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemCaptionTest, RemoveExifTakesIptcAlong) {
+    const std::string photo = Camera("a.jpg", "-DateTimeOriginal='2001:01:01 01:01:01' -IPTC:By-line=Ann");
+    auto item = NewItem(photo);
+    ASSERT_TRUE(item->RemoveExifFromFile());
+    EXPECT_EQ(Exiftool("-s3 -DateTimeOriginal -By-line", photo), "");
+    auto again = NewItem(photo);
+    EXPECT_FALSE(again->RemoveExifFromFile());  // nothing left to remove
+}
+
+TEST_F(ImageItemCaptionTest, XmpSidecarBesideFilesThatCannotCarryIt) {
+    std::ofstream(File("p.png")) << "x";
+    auto png = NewItem(File("p.png"));
+    EXPECT_EQ(png->GetXmpSidecarName(), File("p.xmp"));
+    std::ofstream(File("p.XMP")) << "x";
+    EXPECT_EQ(png->GetXmpSidecarName(), File("p.XMP"));  // the companion as found
+    auto jpg = NewItem(Camera("j.jpg", "-Artist=A"));
+    EXPECT_EQ(jpg->GetXmpSidecarName(), File("j.jpg"));  // the XMP lives inside
 }
 
 }  // namespace

@@ -128,3 +128,43 @@ TEST_F(OrientationTest, SavingWithExifRebuildsTheThumbnailUpright) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(OrientationTest, TurningTheOrientationTurnsTheEmbeddedThumbnail) {
+    const std::string path = MarkedJpeg("a.jpg", 1);
+    {
+        auto writer = NewItem(path);
+        writer->LoadImage(false, false, false);
+        ASSERT_TRUE(writer->SaveToOwnFile(90, "", true, false, false));  // rebuilds a 160 x 120 thumbnail
+    }
+    auto item = NewItem(path);
+    item->UpdateExifOrientation(true, true, 90);
+    EXPECT_EQ(Exiftool("-s3 -n -Orientation", path), "8\n");
+    TDibGraphic thumbnail;
+    ASSERT_TRUE(NewItem(path)->ReadEmbeddedThumbnail(thumbnail));
+    EXPECT_EQ(thumbnail.Width(), 120);  // turned with the picture's new orientation
+    EXPECT_EQ(thumbnail.Height(), 160);
+    // The item's own thumbnail shows the picture as displayed.
+    TJpegGraphic own;
+    item->ThumbData().SetPosition(0);
+    own.LoadFromStream(item->ThumbData());
+    EXPECT_EQ(own.Width(), 160);
+    EXPECT_EQ(own.Height(), 120);
+}
+
+TEST_F(OrientationTest, ThumbnailOfATHMCompanionIsWrittenInOneReplacement) {
+    const std::string photo = MarkedJpeg("c.jpg", 1);
+    const std::string thm = MarkedJpeg("c.THM", 1);
+    Exiftool("-q -overwrite_original -Artist=Kept", thm);
+    auto item = NewItem(photo);
+    TDibGraphic small;
+    small.NewImage(16, 12, ifTrueColor);
+    item->WriteEmbeddedThumbnail(small);
+    EXPECT_EQ(Exiftool("-s3 -Artist -ImageSize", thm), "Kept\n16x12\n");
+    EXPECT_EQ(testing::Entries(dir.path()), (std::vector<std::string>{"c.THM", "c.jpg"}));
+}
+
+}  // namespace
+}  // namespace vx

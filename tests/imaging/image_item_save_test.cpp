@@ -5,9 +5,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "framework/settings_store.h"
 #include "imaging/image_item.h"
 #include "imaging/image_item_fixture.h"
-#include "framework/settings_store.h"
 #include "imaging/image_library.h"
 #include "imaging/image_library_unit.h"
 #include "metadata/tif.h"
@@ -297,6 +297,36 @@ TEST_F(ImageItemSaveTest, ColourSpaceAfterTheSaveAndOnlyRealProfilesEmbedded) {
     }
     DoneImageLibrary();
     unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A format whose writer always fails, counting its tries.
+int gFailingSaves = 0;
+struct TFailingGraphic : TDibGraphic {
+    void SaveToStream(TStream&) override {
+        ++gFailingSaves;
+        throw EWriteError("disk full");
+    }
+};
+
+TEST_F(ImageItemSaveTest, EverySaveAttemptIsMadeAndTheLastReasonReported) {
+    RegisterGraphicFormat("FAIL", "Failing", [] { return std::make_unique<TFailingGraphic>(); });
+    auto item = Loaded(File("x.fail"));
+    gFailingSaves = 0;
+    try {
+        SaveImageToFile(item.get(), *item->Picture(), "", File("x.fail"), false, false, 90, 3, false, tcLZW);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Error saving image to file " + File("x.fail") + "\n\ndisk full");
+    }
+    EXPECT_EQ(gFailingSaves, 4);  // MaxAttempts + 1
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"source.jpg"});
+    UnregisterGraphicFormat("FAIL");
 }
 
 }  // namespace

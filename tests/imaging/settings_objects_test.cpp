@@ -167,9 +167,8 @@ TEST(SettingsObjects, PublishedNamesFollowTheStoredOrder) {
     EXPECT_EQ(OwnNames(TAutoLevelColorValue::StaticClass()), (V{"Color", "Level"}));
     EXPECT_EQ(OwnNames(TEffectObject::StaticClass()),
               (V{"Effect", "EffectValue", "EffectValue2", "EffectBoolValue", "EffectStrValue", "AutoLevelColors",
-                 "ResizeSettings", "EffectFrameDesign", "SaveSettings", "RenameSettings", "RedateSettings", "Properties",
-                 "LMXSettings", "_EffectName",
-                 "Color", "WindDirection"}));
+                 "ResizeSettings", "EffectFrameDesign", "SaveSettings", "RenameSettings", "RedateSettings",
+                 "Properties", "LMXSettings", "_EffectName", "Color", "WindDirection"}));
     const V options{"ThumbSize",
                     "ThumbSpacing",
                     "ThumbSpacingY",

@@ -19,6 +19,8 @@
 namespace vx {
 namespace {
 
+using namespace std::string_literals;
+
 using detail::MakeOwned;
 using testing::TzScope;
 
@@ -87,11 +89,11 @@ TEST(XmpSyncImport, FlashBitsUserCommentsAndDates) {
         const char* text;
     };
     const CommentCase comments[] = {
-        {tboIntel, Bytes(std::string("ASCII\0\0\0Hello  \0\0", 18)), "Hello"},
-        {tboIntel, Bytes(std::string("UNICODE\0H\0\xE9\0\0\0", 14)), "H\xC3\xA9"},
-        {tboMotorola, Bytes(std::string("UNICODE\0\0H\0\xE9", 12)), "H\xC3\xA9"},
-        {tboIntel, Bytes(std::string("JIS\0\0\0\0\0\x46\x7C\x4B\x5C", 12)), "\xE6\x97\xA5\xE6\x9C\xAC"},
-        {tboIntel, Bytes(std::string("\0\0\0\0\0\0\0\0plain", 13)), "plain"},
+        {tboIntel, Bytes("ASCII\0\0\0Hello  \0\0"s), "Hello"},
+        {tboIntel, Bytes("UNICODE\0H\0\xE9\0\0\0"s), "H\xC3\xA9"},
+        {tboMotorola, Bytes("UNICODE\0\0H\0\xE9"s), "H\xC3\xA9"},
+        {tboIntel, Bytes("JIS\0\0\0\0\0\x46\x7C\x4B\x5C"s), "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {tboIntel, Bytes("\0\0\0\0\0\0\0\0plain"s), "plain"},
     };
     for (const auto& c : comments) {
         auto tif = MakeOwned<TTif>();
@@ -114,7 +116,7 @@ TEST(XmpSyncImport, FlashBitsUserCommentsAndDates) {
     // Dates: blank ones make nothing; IPTC date and time give the instant.
     auto tif = MakeOwned<TTif>();
     tif->FileName = "/photos/IMG_0001.JPG";
-    AddTag(tif->ExifIFD, 36868, tdfAsciiString, Bytes(std::string("0000:00:00 00:00:00\0", 20)));
+    AddTag(tif->ExifIFD, 36868, tdfAsciiString, Bytes("0000:00:00 00:00:00\0"s));
     AddTag(tif->IPTCIFD, 55, tdfAsciiString, Bytes("20050607"));
     AddTag(tif->IPTCIFD, 60, tdfAsciiString, Bytes("123045+0200"));
     AddTag(tif->IPTCIFD, 80, tdfAsciiString, Bytes("Ann"));
@@ -146,7 +148,7 @@ TEST(XmpSyncImport, FlashBitsUserCommentsAndDates) {
     EXPECT_EQ(xp->DataFormat, tdfUnsignedByte);
     EXPECT_EQ(xp->Data(), (std::vector<uint8_t>{'I', 0, 'M', 0, 'G', 0, '_', 0, '0', 0, '0', 0, '0', 0, '1', 0, 0, 0}));
     ASSERT_NE(out->ExifIFD.FindTag(37510), nullptr);
-    EXPECT_EQ(out->ExifIFD.FindTag(37510)->Data(), Bytes(std::string("ASCII\0\0\0Head", 12)));
+    EXPECT_EQ(out->ExifIFD.FindTag(37510)->Data(), Bytes("ASCII\0\0\0Head"s));
 
     auto none = MakeOwned<TXMP>(true);
     auto empty = MakeOwned<TTif>();
@@ -223,6 +225,18 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
               "2005-06-07 08:09:10")
         << "DateTimeOriginal wins";
     EXPECT_EQ(x->FindData(kNsDc, "dc:title")->GetDisplayText(), "src");
+
+    // IPTC in UTF-8, marked by 1:90, reads the same.
+    const std::string utf8 = dir.file("utf8.jpg");
+    testing::Sh("convert -size 8x8 xc:gray '" + utf8 + "'");
+    testing::Sh(
+        "exiftool -q -overwrite_original -charset iptc=utf8 -IPTC:CodedCharacterSet=UTF8 "
+        "-IPTC:City=Z\xC3\xBCrich -IPTC:Keywords=\xE2\x82\xAC '" +
+        utf8 + "'");
+    auto u = MakeOwned<TXMP>(true);
+    ASSERT_TRUE(u->ImportFromImageFile(utf8, false, false, true));
+    EXPECT_EQ(u->GetValue(kNsPhotoshop, "photoshop:City"), Variant("Z\xC3\xBCrich"));
+    EXPECT_EQ(u->FindData(kNsDc, "dc:subject")->GetDisplayText(), "\xE2\x82\xAC");
 
     // exiftool's own conversion of the same file is the oracle for what the import gives.
     if (std::filesystem::exists(ArgFile("exif2xmp.args")) && std::filesystem::exists(ArgFile("iptc2xmp.args"))) {

@@ -8,6 +8,8 @@
 namespace vx::xml {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(XmlDocument, ResolvesNamespacesThroughAncestors) {
     TXmlDocument doc;
     doc.Load("<r xmlns='urn:d' xmlns:a='urn:a'><a:x a:k='1' k='2' xml:lang='en'><y/><b:z/></a:x></r>");
@@ -35,9 +37,9 @@ TEST(XmlDocument, DecodesByteOrderMarksAndWindows1252) {
         const char* text;
     };
     const Case cases[] = {
-        {std::string("\xFF\xFE<\0r\0>\0\xE9\0<\0/\0r\0>\0", 20), "\xC3\xA9"},
-        {std::string("\xFE\xFF\0<\0r\0>\0\xE9\0<\0/\0r\0>", 20), "\xC3\xA9"},
-        {std::string("\xFF\xFE\0\0<\0\0\0r\0\0\0>\0\0\0\xE9\0\0\0<\0\0\0/\0\0\0r\0\0\0>\0\0\0", 36), "\xC3\xA9"},
+        {"\xFF\xFE<\0r\0>\0\xE9\0<\0/\0r\0>\0"s, "\xC3\xA9"},
+        {"\xFE\xFF\0<\0r\0>\0\xE9\0<\0/\0r\0>"s, "\xC3\xA9"},
+        {"\xFF\xFE\0\0<\0\0\0r\0\0\0>\0\0\0\xE9\0\0\0<\0\0\0/\0\0\0r\0\0\0>\0\0\0"s, "\xC3\xA9"},
         {"\xEF\xBB\xBF<r>\xC3\xA9</r>", "\xC3\xA9"},
         {"<r>\xE9\x80</r>", "\xC3\xA9\xE2\x82\xAC"},
     };
@@ -83,8 +85,8 @@ TEST(XmlDocument, RefusesWhatItMustNotExpandAndKeepsNoPartialTree) {
 TEST(XmlDocument, WritesOnlyCharactersXmlCanCarry) {
     TXmlDocument doc;
     TXmlNode root = doc.CreateRoot("r");
-    root.SetAttribute("a", std::string("x\x01y\tz\0w", 8));
-    root.AppendElement("c").SetText(std::string("1\x02\n2<&", 6));
+    root.SetAttribute("a", "x\x01y\tz\0w"s);
+    root.AppendElement("c").SetText("1\x02\n2<&"s);
     const std::string text = doc.Save(false, false);
     EXPECT_EQ(text, "<r a=\"xy&#09;zw\"><c>1\n2&lt;&amp;</c></r>");
     EXPECT_EQ(doc.Save(true, true).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r", 0), 0u);

@@ -688,6 +688,9 @@ TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
         layer->Effect()->SetEffect(fileEffect);
         TBitmap out;
         EXPECT_THROW(RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr), EEnvisionError) << fileEffect;
+        TBitmap kept;
+        EXPECT_THROW(ApplyFrameDesign(*f.get(), src, kept), EEnvisionError);
+        EXPECT_TRUE(SamePixels(kept, src));  // the picture as it was before the refused layer
     }
     // With a custom mask the effect fill shows the frame colour.
     auto m = NewDesign();

@@ -466,3 +466,33 @@ TEST_F(XmpJudges, OurPacketsInEveryContainerReadCleanly) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(XmpTool, ExitsWithTheReasonWhenAFileGivesNoPacket) {
+    // A sidecar that could not be read printed an empty packet and exited 0.
+    testing::TempDir dir;
+    const std::string hostile = dir.file("hostile.xmp"), good = dir.file("good.xmp");
+    std::ofstream(hostile) << "<!DOCTYPE r [<!ENTITY e 'x'>]><rdf:RDF/>";
+    std::ofstream(good) << Packet("<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/' dc:source='s'/>");
+    struct Case {
+        std::string file;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {hostile, 1, "is no XMP packet that can be read"},
+        {dir.file("missing.jpg"), 1, "holds no XMP packet"},
+        {good, 0, "<dc:source>s</dc:source>"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const std::string out = testing::RunCommand(testing::ToolPath() + " xmp '" + c.file + "' 2>&1", &status);
+        EXPECT_EQ(status != 0, c.status != 0) << c.file << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.file << "\n" << out;
+    }
+}
+
+}  // namespace
+}  // namespace vx

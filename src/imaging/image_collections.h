@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/xom_model.h"
+#include "imaging/effect_processor.h"
 #include "imaging/image_item.h"
 
 namespace vx {
@@ -122,10 +123,11 @@ public:
     void AfterConstruction() override;
 };
 
-class TImageModel : public TXOMModel {
+class TImageModel : public TXOMModel, public TOptionsSource {
 public:
     VX_CLASS_INFO()
     TImageModel() : TXOMModel(nullptr) {}
+    TOptions* ModelOptions() override { return Options; }
     ~TImageModel() override;
     void AfterConstruction() override;
 

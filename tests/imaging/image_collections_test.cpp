@@ -115,3 +115,22 @@ TEST_F(ImageItemTest, ImageModelSavesWithoutReadingFilesAndLoadsItsSteps) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemTest, DefaultQualityOfAModelsItemIsTheModelsSaveQuality) {
+    if (!testing::HaveProgram("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+    InitImageItems();
+    testing::WriteJpeg(File("a.jpg"));
+    std::unique_ptr<TImageModel, Freed> model(Construct<TImageModel>());
+    model->Options->JPGSaveQuality = 77;
+    TImageCollection* c = model->Galleries->GetItem(0)->Collections()->AddObject();
+    TImageItem* item = c->Items()->AddObject();
+    item->SetFileName(File("a.jpg"));
+    ASSERT_TRUE(item->SaveToOwnFile(0, "", false, false, false));
+    EXPECT_EQ(testing::RunCommand("identify -format %Q '" + File("a.jpg") + "'"), "77");
+}
+
+}  // namespace
+}  // namespace vx

@@ -182,7 +182,7 @@ void TImageCollection::CreateThumbnails(bool recursive, const std::function<void
             if (onItem) onItem(item);
             TResizeSettings* defaults = DefaultResizeSettings();
             if (defaults) {
-                defaults->ApplyDefaults();
+                defaults->SetDefaults();
                 TImageModel* model = GetOwningImageModel(*item);
                 defaults->Width = model && model->Options ? model->Options->ThumbSize : 120;
             }

@@ -56,10 +56,6 @@ bool Matches(const TImageItem& item, const std::string& fileName, TMediumType me
 
 }  // namespace
 
-void SortByImageName(TImageItems& items) {
-    items.Sort({"ImageName"}, 0);
-}
-
 int CountLoadedImages(const TImageItems& items) {
     int n = 0;
     for (int i = 0; i < items.Count(); ++i)
@@ -112,6 +108,7 @@ const TClassInfo& TImageCollection::StaticClass() {
             [](C& c, bool v) { c.UpToParentEntry = v; });
         str("Remark", &C::Remark);
         b.Bool("Locked", &C::Locked, &C::SetLocked);
+        b.Method("_Sort", &C::SortCommand, nullptr);
         return std::cref(b.Register());
     }();
     return info;
@@ -132,6 +129,7 @@ void TImageCollection::DescribeProps() {
     TXOMObject::DescribeProps();
     DefineProp("CollectionDescription", ptcStringList);
     for (const char* hidden : {"Items", "FromExplorer", "FromCatalog", "ViewStyle"}) DefineProp(hidden, 0);
+    DefineProp("_Sort", ptcMethod)->Caption = "&Sort by Name";
 }
 
 int TImageCollection::Images() const {
@@ -169,6 +167,10 @@ void TImageCollection::SetFromGallery(bool value) {
 void TImageCollection::SetLocked(bool value) {
     locked_ = value;
     for (int i = 0; i < subFolders_->Count(); ++i) subFolders_->GetItem(i)->SetLocked(value);
+}
+
+TEvent<void()> TImageCollection::SortCommand() const {
+    return TEvent<void()>::Bind<&TImageItems::SortByImageName>(items_);
 }
 
 int TImageCollection::ImageCount() const {

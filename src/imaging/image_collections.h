@@ -30,8 +30,6 @@ enum TCollectionSort : uint8_t {
     csFileName
 };
 
-// Sorts a list of items by ImageName.
-void SortByImageName(TImageItems& items);
 int CountLoadedImages(const TImageItems& items);
 
 class TImageCollection : public TXOMObject {
@@ -67,6 +65,8 @@ public:
     void SetLocked(bool value);
 
     virtual int ImageCount() const;
+    // The collection's "_Sort" command ("&Sort by Name"): its items by ImageName.
+    TEvent<void()> SortCommand() const;
     // Walks the items from last to first: an item whose file is gone is freed (only when its medium is
     // present), the others get their thumbnail rebuilt at the model's size; then the sub-collections.
     virtual void CreateThumbnails(bool recursive, const std::function<void(TImageItem*)>& onItem);

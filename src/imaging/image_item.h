@@ -251,6 +251,10 @@ public:
     VX_CLASS_INFO()
     TImageItems(std::string name, int flags, TPersistent* owner)
         : TXOMClassOf<TImageItem>(TImageItem::StaticClass(), std::move(name), flags, owner) {}
+    void DescribeProps() override;
+    // Sorts the items by ImageName: the command "_Sort" ("&Sort by Name").
+    virtual void SortByImageName();
+    TEvent<void()> SortCommand() const;
 };
 
 // An object-model object freed through its lifecycle when the pointer goes.

@@ -134,3 +134,19 @@ TEST_F(ImageItemTest, DefaultQualityOfAModelsItemIsTheModelsSaveQuality) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemTest, SortCommandOrdersItemsByName) {
+    std::unique_ptr<TImageCollection, Freed> root(Construct<TImageCollection>());
+    for (const char* name : {"c.jpg", "a.jpg", "B.jpg"})
+        root->Items()->AddObject()->SetFileName(std::string("/p/") + name);
+    root->SortCommand()();
+    std::vector<std::string> names;
+    for (int i = 0; i < root->Items()->Count(); ++i) names.push_back(root->Items()->GetItem(i)->ImageName());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "B.jpg", "c.jpg"}));
+}
+
+}  // namespace
+}  // namespace vx

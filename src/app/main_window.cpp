@@ -78,6 +78,15 @@ QVBoxLayout* Lay(QWidget* w) {
     return static_cast<QVBoxLayout*>(w->layout());
 }
 
+// Exclusive by hand (see the frame radios), but like any radio a click never clears the chosen one.
+class TFrameRadio : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
 template <typename T>
 T* Named(T* w, const char* name) {
     w->setObjectName(name);
@@ -238,9 +247,9 @@ void TForm1::BuildLayout() {
     connect(pbCaption, &QPushButton::clicked, this, GuardedSlot([this] { Run([this] { CaptionClick(); }); }));
     signRow->addWidget(pbCaption);
     Lay(framing)->addLayout(signRow);
-    rbNoFrame = Named(new QRadioButton("No Frame"), "rbNoFrame");
-    rbModel1 = Named(new QRadioButton("Frame Model 1"), "rbModel1");
-    rbModel2 = Named(new QRadioButton("Frame Model 2"), "rbModel2");
+    rbNoFrame = Named(new TFrameRadio("No Frame"), "rbNoFrame");
+    rbModel1 = Named(new TFrameRadio("Frame Model 1"), "rbModel1");
+    rbModel2 = Named(new TFrameRadio("Frame Model 2"), "rbModel2");
     // Exclusive by hand, so that a stored 0, 0, 0 can leave all three clear.
     for (QRadioButton* r : {rbNoFrame, rbModel1, rbModel2}) {
         r->setAutoExclusive(false);

@@ -78,6 +78,9 @@ TEST_F(MainWindow, ShowsTheCommandLinePictureInImage1Once) {
     w.Controller().ActResize();
     w.FormShow({QString::fromStdString(photo)});
     EXPECT_TRUE(w.Controller().Resized());
+    // The caption names the picture as loaded; resizing does not change it.
+    EXPECT_NE(w.windowTitle().toStdString().find(photo + " (600x400)"), std::string::npos)
+        << w.windowTitle().toStdString();
 }
 
 TEST_F(MainWindow, ControlsCarryTheirNamesAndStoredRadios) {
@@ -102,6 +105,19 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndStoredRadios) {
     EXPECT_TRUE(back.FrameModel1);
     EXPECT_FALSE(back.FrameModel2);
     EXPECT_EQ(back.Sign, "two\nlines");
+}
+
+// The three frame radios are kept exclusive by hand; a click on the chosen one must not clear it (framing
+// would then fall back to model 2 without a word).
+TEST_F(MainWindow, ClickingTheChosenFrameRadioKeepsItChosen) {
+    TForm1 w(steps);
+    w.show();
+    for (QRadioButton* r : {w.rbNoFrame, w.rbModel1, w.rbModel2}) {
+        r->click();
+        r->click();
+        EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
+        EXPECT_EQ(w.rbNoFrame->isChecked() + w.rbModel1->isChecked() + w.rbModel2->isChecked(), 1);
+    }
 }
 
 TEST_F(MainWindow, DropsTakeOnlyLocalPictures) {

@@ -343,7 +343,7 @@ void TForm1::BuildLayout() {
     connect(pmBatch->addAction("&Add"), &QAction::triggered, this,
             GuardedSlot([this] { Run([this] { AddToBatchFromDialog(); }); }));
     connect(pmBatch->addAction("&Delete"), &QAction::triggered, this,
-            GuardedSlot([this] { Run([this] { controller_->RemoveBatchFile(lvBatchFiles->currentIndex().row()); }); }));
+            GuardedSlot([this] { Run([this] { controller_->RemoveBatchFile(SelectedBatchRow()); }); }));
     connect(pmBatch->addAction("&Clear"), &QAction::triggered, this,
             GuardedSlot([this] { Run([this] { controller_->ClearBatch(); }); }));
     pmBatch->addSeparator();
@@ -509,6 +509,12 @@ void TForm1::CaptionClick() {
     dfSign->setPlainText(Q(Trim(text)));
 }
 
+int TForm1::SelectedBatchRow() const {
+    // The current item outlives its selection (a ctrl-click clears one and keeps the other).
+    const QList<QTreeWidgetItem*> selected = lvBatchFiles->selectedItems();
+    return selected.isEmpty() ? -1 : lvBatchFiles->indexOfTopLevelItem(selected.front());
+}
+
 void TForm1::AddToBatchFromDialog() {
     if (controller_->Busy()) return;
     std::vector<std::string> files;
@@ -561,7 +567,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Guarded([&] {
             Run([&] {
                 if (key == Qt::Key_Delete)
-                    controller_->RemoveBatchFile(lvBatchFiles->currentIndex().row());
+                    controller_->RemoveBatchFile(SelectedBatchRow());
                 else if (key == Qt::Key_Insert)
                     AddToBatchFromDialog();
                 else if (key == Qt::Key_F5 && !controller_->Busy())

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -134,6 +135,25 @@ TEST_F(MainWindow, DropsTakeOnlyLocalPictures) {
     EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(w.lvBatchFiles->topLevelItemCount(), 2);
     EXPECT_EQ(w.lblBatchCaption->text().toStdString(), "Apply in Batch (2 files)");
+}
+
+TEST_F(MainWindow, DeleteRemovesTheSelectedEntryAndNothingWhenNoneIsSelected) {
+    const std::string a = Photo("a.jpg"), b = Photo("b.jpg");
+    TForm1 w(steps);
+    w.show();
+    Drop(w.lvBatchFiles->viewport(), {a, b});
+    auto pressDelete = [&] {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w.lvBatchFiles, &release);
+    };
+    w.lvBatchFiles->setCurrentItem(w.lvBatchFiles->topLevelItem(1));
+    w.lvBatchFiles->clearSelection();  // still the current item, but not selected
+    pressDelete();
+    EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a, b}));
+    w.lvBatchFiles->setCurrentItem(w.lvBatchFiles->topLevelItem(1));
+    pressDelete();
+    EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a}));
+    EXPECT_EQ(w.lblBatchCaption->text().toStdString(), "Apply in Batch (1 files)");
 }
 
 TEST_F(MainWindow, TheTaskPanelHasItsSixSectionsThenTheActions) {

@@ -73,7 +73,9 @@ void TEffectProcessor::RenameFile(TImageItem* item, const TRenameSettings& setti
     const std::string oldName = item->FileName();
     const std::string leaf =
         NameFromMask(*item, settings.Mask, GetOptions(), settings.NumberLength, settings.NumberOffset());
-    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos || !IsValidFileName(leaf))
+    // A plain name of the item's folder only.
+    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
+        leaf.find('\0') != std::string::npos)
         return;
     std::string target = FolderOf(oldName) + leaf;
     if (target == oldName) return;

@@ -448,7 +448,12 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
         TBitmap copy;
         copy.SwapImage(target);  // the layer draws Target anew from it
         report(MulDiv(i + 1, 90, n));
-        RenderWithAccent(*framers.GetItem(i), copy, target, true, method, autoColor);
+        try {
+            RenderWithAccent(*framers.GetItem(i), copy, target, true, method, autoColor);
+        } catch (...) {
+            target.SwapImage(copy);  // a refused layer leaves the picture framed so far
+            throw;
+        }
     }
     report(95);
     if (style == frFit && (target.Width() != W0 || target.Height() != H0)) {

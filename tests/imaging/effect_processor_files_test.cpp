@@ -63,7 +63,8 @@ TEST_F(FileEffectsTest, RenameByMask) {
         {"renamed", "renamed.jpg"},  // no extension: the file's
         {"trip.", "trip.jpg"},       // a bare dot too
         {"%FileName-copy.jpeg", "photo-copy.jpeg"},
-        {"sub/x", nullptr},  // a separator in the mask itself is no plain name
+        {"at 12:30", "at 12:30.jpg"},  // a colon is a plain character here
+        {"sub/x", nullptr},            // a separator in the mask itself is no plain name
     };
     for (const Case& c : cases) {
         const std::string file = File("photo.jpg");

@@ -38,6 +38,14 @@ void RunWithFormats(F body) {
     body();
 }
 
+bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
+    return true;
+}
+
 Owned<TFrameDesign> NewDesign() {
     return Owned<TFrameDesign>(Construct<TFrameDesign>());
 }
@@ -224,17 +232,26 @@ TEST(BuiltInFrames, SizesAndColoursOnAPhotoSizedPicture) {
 }
 
 TEST(BuiltInFrames, DesignTwoTakesOneAutomaticColourFromTheUnframedPicture) {
-    const TDibGraphic src = Solid(400, 300, RGB(30, 90, 150));
+    const TDibGraphic src = Gradient(300, 200);
     auto two = NewDesign();
     BuildBuiltInFrameDesign(*two.get(), 2);
     two->SetFramingStyle(frAdditive);
     TBitmap out;
     ApplyFrameDesign(*two.get(), src, out);
-    const TColor dominant = DominantColorOf(src);
-    // The white border's layer would give another dominant colour; the outer border keeps the first.
-    int seen = 0;
-    for (int x = 0; x < out.Width(); ++x) seen += PackedToColor(out.PixelColor(x, out.Height() / 2)) == dominant;
-    EXPECT_GT(seen, 4);
+    // Every layer framed with the colour of the unframed picture; a colour taken anew from the picture
+    // framed so far (white border included) would differ from the second layer on.
+    const TColor autoColor = DominantColorOf(src);
+    TBitmap want;
+    want.Assign(src);
+    for (int i = 0; i < two->Framers()->Count(); ++i) {
+        TBitmap copy;
+        copy.Assign(want);
+        RenderWithAccent(*two->Framers()->GetItem(i), copy, want, true, fmNormal, autoColor);
+    }
+    EXPECT_TRUE(SamePixels(out, want));
+    TBitmap framedSoFar;
+    RenderWithAccent(*two->Framers()->GetItem(0), src, framedSoFar, true, fmNormal, autoColor);
+    ASSERT_NE(DominantColorOf(framedSoFar), autoColor);
 }
 
 struct TDesignModel : TXOMModel {
@@ -300,13 +317,6 @@ void Decorate(TFrameDesign& d) {
     b->SetShadowPosition(spInner);
 }
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
 
 TEST(FrameDesign, CopiesAndModelFilesRenderAsTheOriginal) {
     RegisterBuiltinGraphicFormats();
@@ -678,6 +688,9 @@ TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
         layer->Effect()->SetEffect(fileEffect);
         TBitmap out;
         EXPECT_THROW(RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr), EEnvisionError) << fileEffect;
+        TBitmap kept;
+        EXPECT_THROW(ApplyFrameDesign(*f.get(), src, kept), EEnvisionError);
+        EXPECT_TRUE(SamePixels(kept, src));  // the picture as it was before the refused layer
     }
     // With a custom mask the effect fill shows the frame colour.
     auto m = NewDesign();

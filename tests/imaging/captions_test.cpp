@@ -183,6 +183,44 @@ TEST(CaptionDraw, TurnsLeaveNoMagentaAndNothingOutsideTheCaption) {
     }
 }
 
+// A picture whose every pixel differs from its neighbours, so any blur of it shows.
+TDibGraphic Speckled(int w, int h) {
+    TDibGraphic p;
+    p.NewImage(w, h, ifTrueColor);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            p.SetPixelColor(x, y, (seed >> 8) & 0xFFFFFF);
+        }
+    return p;
+}
+
+TEST(CaptionDraw, PictureUnderAnUnboxedCaptionIsNotBlurred) {
+    // Letters that are not filled, no outline and no box: the enlarged copy of the picture comes back as it
+    // was, at rest or turned by a quarter.
+    for (double turn : {0.0, 90.0}) {
+        TDibGraphic pic = Speckled(240, 160);
+        TDibGraphic before;
+        before.Assign(pic);
+        auto c = Signature("nothing shows");
+        c->SetTransparentFont(true);
+        c->SetRotation(turn);
+        c->SetCaptionsPosition(olLowerLeft);
+        c->Draw(&pic);
+        EXPECT_EQ(Changed(before, pic).count, 0) << turn;
+    }
+    // Filled letters change only what lies next to them: most of the rectangle keeps its pixels.
+    TDibGraphic pic = Speckled(240, 160);
+    TDibGraphic before;
+    before.Assign(pic);
+    auto c = Signature("i i");
+    c->SetCaptionsPosition(olUpperLeft);
+    const TRect r = ExpectedRect(*c.get(), pic);
+    c->Draw(&pic);
+    EXPECT_LT(Changed(before, pic).count, r.Width() * r.Height() / 2);
+}
+
 TEST(CaptionDraw, CentredTurnSitsAtTheCentreWhateverTheOffsets) {
     TDibGraphic pic = Solid(400, 300, kGrey);
     TDibGraphic before;

@@ -256,6 +256,22 @@ TEST(CaptionDraw, QuarterTurnWrapsAgainstTheHeight) {
     }
 }
 
+TEST(CaptionDraw, FontsBelowThreePointsAreRaisedToThree) {
+    // Without relative sizes too: 1 and 2 points draw as 3 does, 4 points do not.
+    auto drawn = [](int points) {
+        TDibGraphic pic = Solid(120, 60, kGrey);
+        auto c = Signature("Small print");
+        c->CaptionsFont()->SetSize(points);
+        c->SetCaptionsPosition(olUpperLeft);
+        c->Draw(&pic);
+        return pic;
+    };
+    const TDibGraphic three = drawn(3);
+    ASSERT_GT(Changed(Solid(120, 60, kGrey), three).count, 0);
+    for (int points : {1, 2}) EXPECT_EQ(Changed(three, drawn(points)).count, 0) << points;
+    EXPECT_GT(Changed(three, drawn(4)).count, 0);
+}
+
 TEST(CaptionDraw, NothingForBlankDisabledOrEmpty) {
     TDibGraphic pic = Solid(100, 60, kGrey);
     TDibGraphic before;

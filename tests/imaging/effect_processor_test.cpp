@@ -373,6 +373,36 @@ TEST_F(RotateTest, LosslessQuarterTurnRewritesTheJpegFile) {
     EXPECT_TRUE(item->Picture()->Empty());
 }
 
+// Sizes that are no multiple of the blocks lose their partial edge blocks, as jpegtran -trim does, and every
+// segment (EXIF, ICC, IPTC, comment) stays.
+TEST_F(RotateTest, LosslessTurnsTrimAndKeepSegmentsAsJpegtran) {
+    struct Case {
+        double angle;
+        const char* judgeAngle;
+        const char* cjpeg;
+    } cases[] = {{-90.0, "270", "-sample 2x2"}, {90.0, "90", "-sample 2x2"},  {180.0, "180", "-sample 2x1"},
+                 {-270.0, "90", "-sample 1x1"}, {270.0, "270", "-grayscale"}, {-180.0, "180", "-progressive"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = dir.file("odd" + std::to_string(n++) + ".jpg");
+        testing::WriteAll(file, testing::WithExtraSegments(testing::MakeJpeg(dir, 70, 45, c.cjpeg)));
+        const std::string judge = file + ".judge.jpg";
+        testing::RunCommand(std::string("jpegtran -rotate ") + c.judgeAngle + " -copy all -trim -outfile '" + judge +
+                            "' '" + file + "'");
+        const testing::Bytes expected = testing::ReadAll(judge);
+        ASSERT_FALSE(expected.empty()) << c.cjpeg;
+        Item item;
+        item->SetFileName(file);
+        TEffectProcessor ep;
+        ep.Rotate(item, true, c.angle, clWhite);
+        const testing::Bytes turned = testing::ReadAll(file);
+        const std::string what = std::string(c.cjpeg) + " " + std::to_string(c.angle);
+        EXPECT_EQ(testing::FrameSize(turned), testing::FrameSize(expected)) << what;
+        EXPECT_EQ(testing::DecodeWithDjpeg(dir, turned), testing::DecodeWithDjpeg(dir, expected)) << what;
+        EXPECT_EQ(testing::ExtraSegments(turned), testing::ExtraSegments(expected)) << what;
+    }
+}
+
 TEST_F(RotateTest, AReadOnlyJpegBeepsAndIsRefused) {
     const std::string file = dir.file("locked.jpg");
     testing::WriteAll(file, testing::MakeJpeg(dir, 32, 32, ""));

@@ -156,6 +156,7 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         bool proportional;
         const char* message;  // nullptr: no exception
         bool stepStored;
+        bool maintainRatio = false;
     } cases[] = {
         {"a width of 0 on a landscape picture", 1000, 500, 0, 400, false, true, "Destination graphic too small", false},
         {"an extreme ratio rounds to 0", 5000, 2, 100, 100, false, true, "Destination graphic too small", false},
@@ -165,12 +166,18 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         // A tall sliver fitted to a huge square.
         {"an extreme ratio past the integers", 4, 100000, 2000000000, 2000000000, false, true,
          "Destination graphic too large", false},
+        // The ratio kept without proportional fits the width of a landscape picture: a width of 0 is no picture.
+        {"a kept ratio with a width of 0", 1000, 500, 0, 400, false, false, "Destination graphic too small", false,
+         true},
+        {"a kept ratio past what a picture may hold", 100, 50, 2000000, 1000000, false, false,
+         "Destination graphic too large", false, true},
     };
     for (const Case& c : cases) {
         Item item;
         Give(item, c.pw, c.ph);
         Settings s;
         s->Width = c.w, s->Height = c.h, s->Interpolated = c.interpolated, s->Proportional = c.proportional;
+        s->MaintainRatio = c.maintainRatio;
         TEffectProcessor ep(nullptr, true);
         Counted n;
         n.Watch(ep);

@@ -113,6 +113,16 @@ TEST(XmpSyncImport, FlashBitsUserCommentsAndDates) {
         EXPECT_EQ(x->FindData(kNsPhotoshop, "photoshop:DateCreated"), nullptr) << "no source date, no date";
     }
 
+    // A character code and no text (the 6-byte "ASCII" a JPEG without comment is given) imported as the
+    // comment "ASCII"; without text there is no comment.
+    for (const auto& bytes : {Bytes("ASCII\0"s), Bytes("ASCII\0\0\0"s), Bytes("UNICODE\0\0\0"s)}) {
+        auto tif = MakeOwned<TTif>();
+        AddTag(tif->ExifIFD, 37510, tdfUndefined, bytes);
+        auto x = MakeOwned<TXMP>(true);
+        x->ImportFromTif(*tif, false, true, false);
+        EXPECT_EQ(x->FindData(kNsExif, "exif:UserComment"), nullptr) << bytes.size();
+    }
+
     // Dates: blank ones make nothing; IPTC date and time give the instant.
     auto tif = MakeOwned<TTif>();
     tif->FileName = "/photos/IMG_0001.JPG";

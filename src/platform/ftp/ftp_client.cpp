@@ -41,10 +41,12 @@ std::string EncodeSegment(CURL* curl, const std::string& segment) {
 
 }  // namespace
 
-void CheckFtpArgument(const std::string& text) {
+void CheckFtpArgument(const std::string& text, bool secret) {
     for (char c : text)
         if (c == '\r' || c == '\n' || c == '\0')
-            throw EFtpError("Invalid character in FTP argument: " + std::string(text.c_str()), 0);
+            throw EFtpError(secret ? std::string("Invalid character in FTP password.")
+                                   : "Invalid character in FTP argument: " + std::string(text.c_str()),
+                            0);
 }
 
 struct TFtpClient::Impl {
@@ -250,9 +252,10 @@ TFtpClient::~TFtpClient() {
 }
 
 void TFtpClient::Connect(const TFtpConnectOptions& options) {
-    for (const std::string* s : {&options.Host, &options.User, &options.Password, &options.ProxyHost,
-                                 &options.ProxyUser, &options.ProxyPassword})
+    for (const std::string* s : {&options.Host, &options.User, &options.ProxyHost, &options.ProxyUser})
         CheckFtpArgument(*s);
+    CheckFtpArgument(options.Password, true);
+    CheckFtpArgument(options.ProxyPassword, true);
     if (options.Port < 1 || options.Port > 65535) throw EFtpError("Invalid port: " + std::to_string(options.Port), 0);
     if (impl_->curl) curl_easy_cleanup(impl_->curl);
     impl_->curl = curl_easy_init();

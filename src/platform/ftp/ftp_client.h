@@ -96,7 +96,7 @@ private:
     bool binary_ = true;
 };
 
-// Refuses text that would end a command early (CR, LF or NUL): EFtpError.
-void CheckFtpArgument(const std::string& text);
+// Refuses text that would end a command early (CR, LF or NUL): EFtpError, naming the text unless secret.
+void CheckFtpArgument(const std::string& text, bool secret = false);
 
 }  // namespace vx

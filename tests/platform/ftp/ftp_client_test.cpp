@@ -118,6 +118,18 @@ TEST_F(FtpClientFixture, LineBreaksInArgumentsAreRefusedBeforeAnythingIsSent) {
     TFtpConnectOptions o = Options();
     o.User = "user\r\nSITE x";
     EXPECT_THROW(client.Connect(o), EFtpError);
+    // A refused password is not repeated in the error the user sees.
+    for (bool proxy : {false, true}) {
+        o = Options();
+        (proxy ? o.ProxyPassword : o.Password) = "s3cret\nSITE x";
+        if (proxy) o.ProxyHost = "127.0.0.1";
+        try {
+            client.Connect(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const EFtpError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(FtpClientFixture, AbortStopsAStoreAndTheNextCallLogsInAgainInTheSameFolder) {

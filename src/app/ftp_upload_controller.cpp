@@ -299,6 +299,8 @@ void TFtpUploadController::Connect() {
     }
     client_.Logging = Form.Logging;
     abortRequested_ = false;
+    // A connection that uploads and fails before its upload ran is a failed upload all the same.
+    if (!suggestMode_) uploadDone_ = false;
     Call([&] { client_.Connect(o); });
     connectedHost_ = Form.Host;
     nameListFolder_.reset();

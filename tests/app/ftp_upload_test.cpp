@@ -319,6 +319,13 @@ TEST_F(Upload, TheSuggestionChoosesTheFolderAndOkThenUploadsThere) {
     c->Form.Password = "wrong";
     c->ReadSuggestion();
     EXPECT_TRUE(messages.Requests.empty());
+
+    // A connection whose login failed after the upload that succeeded leaves OK to upload again.
+    EXPECT_THROW(c->Connect(), EFtpError);
+    c->Form.Password = FtpServer::kPassword;
+    std::filesystem::remove(server->File("pub/chosen/a.jpg"));
+    EXPECT_TRUE(c->Ok());
+    EXPECT_EQ(ReadAll(server->File("pub/chosen/a.jpg")), "a");
 }
 
 TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStillWork) {

@@ -236,9 +236,25 @@ struct TFtpClient::Impl {
         return url;
     }
 
+    // A listing comes from the server: past the client's cap the transfer ends (returning less than given).
+    struct TextSink {
+        std::string text;
+        int64_t max;
+        bool over = false;
+    };
     static size_t CollectText(char* data, size_t size, size_t count, void* user) {
-        static_cast<std::string*>(user)->append(data, size * count);
-        return size * count;
+        auto* sink = static_cast<TextSink*>(user);
+        const size_t n = size * count;
+        if (static_cast<int64_t>(sink->text.size() + n) > sink->max) {
+            sink->over = true;
+            return 0;
+        }
+        sink->text.append(data, n);
+        return n;
+    }
+    void FailOverListing(const TextSink& sink) const {
+        if (sink.over)
+            throw EFtpError("The folder listing is larger than " + std::to_string(sink.max) + " bytes.", 0);
     }
 };
 
@@ -347,28 +363,34 @@ void TFtpClient::Delete(const std::string& path) {
 
 std::vector<std::string> TFtpClient::NameList(const std::string& folder) {
     impl_->Prepare(impl_->PathUrl(Resolve(folder), true));
-    std::string text;
+    Impl::TextSink sink{{}, MaxListingSize};
     curl_easy_setopt(impl_->curl, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &Impl::CollectText);
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(impl_->curl, CURLOPT_TRANSFERTEXT, 1L);
     try {
         impl_->Perform();
     } catch (const EFtpError& e) {
+        impl_->FailOverListing(sink);
         if (e.ReplyCode() >= 400) return {};  // a refused listing is an empty one
         throw;
     }
-    return ParseNameList(text);
+    return ParseNameList(sink.text);
 }
 
 std::vector<TFtpListEntry> TFtpClient::List(const std::string& folder) {
     impl_->Prepare(impl_->PathUrl(Resolve(folder), true));
-    std::string text;
+    Impl::TextSink sink{{}, MaxListingSize};
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &Impl::CollectText);
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(impl_->curl, CURLOPT_TRANSFERTEXT, 1L);
-    impl_->Perform();
-    return ParseListing(text);
+    try {
+        impl_->Perform();
+    } catch (const EFtpError&) {
+        impl_->FailOverListing(sink);
+        throw;
+    }
+    return ParseListing(sink.text);
 }
 
 void TFtpClient::Store(const std::string& localFile, const std::string& remotePath) {

@@ -98,6 +98,17 @@ TEST_F(FtpClientFixture, RefusalsRaiseWithTheServerReplyAndKeepTheConnection) {
     EXPECT_EQ(Log().find("> USER", Log().find("> USER") + 1), std::string::npos);  // one login
 }
 
+TEST_F(FtpClientFixture, AListingPastTheCapRaisesAndTheConnectionGoesOn) {
+    for (int i = 0; i < 40; ++i) std::ofstream(server->File("file-" + std::to_string(i) + ".jpg")) << "x";
+    client.Connect(Options());
+    ASSERT_EQ(client.NameList("/").size(), 40u);
+    client.MaxListingSize = 200;
+    EXPECT_THROW(client.NameList("/"), EFtpError);
+    EXPECT_THROW(client.List("/"), EFtpError);
+    client.MaxListingSize = 1 << 20;
+    EXPECT_EQ(client.List("/").size(), 40u);
+}
+
 TEST_F(FtpClientFixture, WrongPasswordFails) {
     TFtpConnectOptions o = Options();
     o.Password = "wrong";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/xom_model.h"
+#include "imaging/image_collections.h"
 #include "imaging/image_item.h"
 
 namespace {
@@ -97,5 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vx::Exception&) {
     }
     vx::FreeObject(model);
+    auto* images = vx::Construct<vx::TImageModel>();
+    for (bool compressed : {false, true}) {
+        try {
+            vx::TReadOnlyMemoryStream in(data, static_cast<int64_t>(size));
+            images->LoadModelFromStream(in, compressed);
+            vx::TMemoryStream out;
+            images->SaveModelToStream(out, compressed);
+        } catch (const vx::Exception&) {
+        }
+    }
+    vx::FreeObject(images);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include "metadata/macro_params.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/xmp_schema_catalogue.h"
+#include "platform/rtl/string_list.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/picture_image.h"
 
@@ -89,9 +91,12 @@ QMenu* AddEntries(QMenu* parent, const char* title, std::initializer_list<TMacro
 void FillNameMenu(QMenu* menu, std::vector<std::string> names, const std::string& prefix,
                   const std::function<void(const std::string&)>& type) {
     menu->clear();
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string& name : names) {
+    // Alphabetical without regard to case, each name once.
+    TStringList sorted;
+    sorted.SetSorted(true);
+    sorted.SetDuplicates(dupIgnore);
+    sorted.AddStrings(names);
+    for (const std::string& name : sorted.Strings()) {
         if (name.empty()) continue;
         // The caption is the name as it stands: a doubled "&" shows one.
         QString caption = QString::fromStdString(name);
@@ -376,10 +381,12 @@ void TfraCaption::BuildMacroMenus() {
     properties->setObjectName("mnuXmpProperties");
     if (XMPSchemaCatalogue) FillXmpMenu(properties, XMPSchemaCatalogue->Params, type);
 
+    // Typed in the case of the macro language's own names: its replacement only starts when a name occurs
+    // with that case, so "%PersonalEmail" alone would stay in the picture.
     AddEntries(pmVars, "&Personal Info",
                {{"&Your Name", "%PersonalName"},
-                {"&Your E-Mail Address", "%PersonalEmail"},
-                {"&Your Web Site", "%PersonalWebSite"},
+                {"&Your E-Mail Address", "%PersonalEMail"},
+                {"&Your Web Site", "%PersonalWebsite"},
                 {"&Your Phone Number", "%PersonalPhone"},
                 {"&Your Address", "%PersonalAddress"},
                 {"&Your Company", "%PersonalCompany"},
@@ -649,12 +656,16 @@ void TfraCaption::ChooseFont() {
     current.setItalic(f->Style() & fsItalic);
     current.setUnderline(f->Style() & fsUnderline);
     current.setStrikeOut(f->Style() & fsStrikeOut);
+    // The chooser lists installed families only ("Arial" is Liberation Sans here): offer the one the name
+    // stands for, and keep the caption's own name when that family comes back.
+    const QString resolved = QFontInfo(current).family();
+    current.setFamily(resolved);
     QFontDialog dialog(current, this);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (UIServices().ExecModal(dialog) != QDialog::Accepted) return;
     const QFont chosen = dialog.selectedFont();
     TPersistentFont* target = caption_->CaptionsFont();
-    target->SetName(chosen.family().toStdString());
+    if (chosen.family() != resolved) target->SetName(chosen.family().toStdString());
     if (chosen.pointSize() > 0) target->SetSize(chosen.pointSize());
     target->SetStyle((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
                      (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));

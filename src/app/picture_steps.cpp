@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "imaging/convolution_transform.h"
-#include "imaging/frame_render.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "imaging/resize_transform.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/rtl/numeric.h"
@@ -17,6 +17,10 @@ TPoint ProportionalSize(int pw, int ph, int side) {
     if (pw > ph) return {side, static_cast<int>(Round(X(ph) / X(pw) * side))};
     return {static_cast<int>(Round(X(pw) / X(ph) * side)), side};
 }
+
+TLibraryPictureSteps::TLibraryPictureSteps() : processor_(std::make_unique<TEffectProcessor>(nullptr, false)) {}
+
+TLibraryPictureSteps::~TLibraryPictureSteps() = default;
 
 TLoadedPicture TLibraryPictureSteps::Load(const std::string& path) {
     TLoadedPicture out;
@@ -59,16 +63,12 @@ void TLibraryPictureSteps::Resize(const TDibGraphic& source, TDibGraphic& dest, 
     resize.ApplyOnDest(source, dest);
 }
 
-void TLibraryPictureSteps::Sharpen(TDibGraphic& picture, int amount) {
-    TSharpenTransform sharpen;
-    sharpen.Amount = static_cast<uint8_t>(amount);
-    sharpen.Apply(picture);
+void TLibraryPictureSteps::Sharpen(TImageItem& item, int amount) {
+    processor_->Sharpen(&item, static_cast<uint8_t>(amount));
 }
 
-void TLibraryPictureSteps::Frame(TDibGraphic& picture, const TFrameDesign& design) {
-    TBitmap framed;
-    ApplyFrameDesign(design, picture, framed);
-    picture.SwapImage(framed);
+void TLibraryPictureSteps::Frame(TImageItem& item, const TFrameDesign& design) {
+    processor_->Frame(&item, design);
 }
 
 }  // namespace vx

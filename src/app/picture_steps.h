@@ -9,6 +9,8 @@
 namespace vx {
 
 class TFrameDesign;
+class TImageItem;
+class TEffectProcessor;
 
 struct TLoadedPicture {
     std::unique_ptr<TDibGraphic> Picture;
@@ -27,19 +29,25 @@ public:
     // Resizes source into dest. method: 0 "Smart" (no interpolation), 1 Lanczos3, 2 B-Spline; others
     // resize as "Smart".
     virtual void Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) = 0;
-    virtual void Sharpen(TDibGraphic& picture, int amount) = 0;
+    // On the item's picture, as the effect processor does them.
+    virtual void Sharpen(TImageItem& item, int amount) = 0;
     // The design's layers, then its captions and watermarks.
-    virtual void Frame(TDibGraphic& picture, const TFrameDesign& design) = 0;
+    virtual void Frame(TImageItem& item, const TFrameDesign& design) = 0;
 };
 
-// Over the landed picture classes and transforms: the registered formats, the resize transform with the
-// effect processor's proportional sizes, the sharpen transform, the frame renderer.
+// Over the library: the registered picture classes, the resize transform with the effect processor's
+// sizes, and the effect processor (made without a model and without history) for sharpening and framing.
 class TLibraryPictureSteps : public IPictureSteps {
 public:
+    TLibraryPictureSteps();
+    ~TLibraryPictureSteps() override;
     TLoadedPicture Load(const std::string& path) override;
     void Resize(const TDibGraphic& source, TDibGraphic& dest, int longestSide, int method) override;
-    void Sharpen(TDibGraphic& picture, int amount) override;
-    void Frame(TDibGraphic& picture, const TFrameDesign& design) override;
+    void Sharpen(TImageItem& item, int amount) override;
+    void Frame(TImageItem& item, const TFrameDesign& design) override;
+
+private:
+    std::unique_ptr<TEffectProcessor> processor_;
 };
 
 // The target size of a proportional resize of pw x ph to a longest side of `side`: the longer side takes

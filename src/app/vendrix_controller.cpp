@@ -8,6 +8,7 @@
 #include "app/jpeg_size_search.h"
 #include "app/sign_caption.h"
 #include "framework/public_unit.h"
+#include "framework/settings_store.h"
 #include "framework/ui/dialog_ask_once.h"
 #include "imaging/builtin_frames.h"
 #include "imaging/captions.h"
@@ -36,6 +37,26 @@ int DecodeWorkers() {
     const int env = std::getenv("VX_DECODE_WORKERS") ? std::atoi(std::getenv("VX_DECODE_WORKERS")) : 0;
     if (env > 0) return env;
     return std::clamp(ParallelThreads() / 3, 1, 4);
+}
+
+// The image item's rule for turning a picture upright as it loads.
+bool TurnsOnOpen(const TImageItem& item) {
+    return (item.IsRawExtension() && ReadRegistryInteger("Raw", "AutoRotateOnOpen", 1) == 1) ||
+           ReadRegistryInteger("", "AutoRotateOnOpen", 0) == 1;
+}
+
+// Orientations the item turns: 180 degrees and the two quarter turns (not the mirrored ones).
+bool TurningOrientation(const TTif& document) {
+    const TTifTag* tag = document.FindTag(274);
+    if (!tag) return false;
+    const Variant v = tag->GetTagVariant();
+    int value = 0;
+    try {
+        value = v.AsInteger();
+    } catch (const Exception&) {
+        return false;
+    }
+    return value == 3 || value == 6 || value == 8;
 }
 
 // Names go into rich-text progress lines.
@@ -107,10 +128,11 @@ void TVendrixController::ReadDocument(const std::string& path) {
 
 void TVendrixController::LoadImageFile(const std::string& path) {
     item_->UnloadImage();
+    item_->DropMetadata();  // the file may have changed since it was last read
     item_->SetFileName(path);
     item_->LoadImageAutoRotate(false, true);
-    uprighted_ = false;  // the item does not turn pictures by their orientation yet
     ReadDocument(path);
+    uprighted_ = HasPicture() && TurnsOnOpen(*item_) && TurningOrientation(*document_);
 }
 
 void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
@@ -120,11 +142,15 @@ void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
         LoadImageFile(path);
         return;
     }
+    item_->DropMetadata();
     item_->SetFileName(path);
     item_->SetPicture(std::move(loaded.Picture));
     item_->LoadImage(false, true, true);
-    uprighted_ = loaded.Uprighted;
+    // What the item's own load would have done after decoding.
+    const bool turns = TurnsOnOpen(*item_);
+    if (turns) item_->AutoRotateByExif(false, -1, true, true);
     ReadDocument(path);
+    uprighted_ = turns && TurningOrientation(*document_);
 }
 
 void TVendrixController::ActLoad() {
@@ -142,8 +168,8 @@ void TVendrixController::ResizeWorking() {
     }
     auto result = std::make_unique<TDibGraphic>();
     steps_.Resize(*backup_, *result, Settings.Width, Settings.ResizeMethod);
-    if (Settings.Sharpen) steps_.Sharpen(*result, 30);
     item_->SetPicture(std::move(result));
+    if (Settings.Sharpen) steps_.Sharpen(*item_, 30);
     resized_ = true;
     framed_ = false;
 }
@@ -176,7 +202,7 @@ void TVendrixController::FrameWorking() {
         sign->SetRelativityHeight(portrait ? 640 : 480);
         sign->SetRelativeSizes(true);
     }
-    steps_.Frame(*item_->Picture(), design);
+    steps_.Frame(*item_, design);
     framed_ = true;
 }
 

@@ -9,7 +9,6 @@
 #include "imaging/detail/item_steps.h"
 #include "imaging/effect_processor.h"
 #include "imaging/geometry_transforms.h"
-#include "imaging/resize_transform.h"
 #include "platform/rtl/numeric.h"
 #include "platform/rtl/sysutils.h"
 

@@ -6,6 +6,7 @@
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/frame_design.h"
+#include "imaging/image_detail.h"
 #include "imaging/image_item.h"
 
 namespace vx {
@@ -202,12 +203,21 @@ void TEffectObject::ApplyEffect(TImageItem* item, TEffectProcessor* processor) {
             ep.FilmGrain(item, Whole(value));
             break;
         case efRename:
+            ep.RenameFile(item, *RenameSettings);
+            break;
         case efRedate:
-        case efIPTC:
-        case efImportXMP:
+            ep.Redate(item, *RedateSettings);
+            break;
         case efSave:
-            // Their operations are not part of the processor yet: refused rather than skipped silently.
-            throw EEnvisionError("The effect \"" + EffectBaseName(effect_) + "\" is not available");
+            ep.SaveAs(item, *SaveSettings, *RenameSettings);
+            break;
+        // Four values for three parameters: only non-empty values, and no XML lines asked for.
+        case efIPTC:
+            ep.SetMetaProperties(item, Properties, true, nullptr);
+            break;
+        case efImportXMP:
+            ep.ImportXMP(item, SaveSettings->FileName());
+            break;
         default:
             break;
     }

@@ -224,7 +224,7 @@ void TEffectProcessor::Resize(TImageItem* item, TResizeSettings* settings) {
     const TTarget t = s.Proportional ? ProportionalTarget(pw, ph, s) : TTarget{s.Width, s.Height};
     // Refused before anything is stored: a side below 1 (no picture) or beyond what a picture may hold.
     if (t.Width < 1 || t.Height < 1) throw EEnvisionError("Destination graphic too small");
-    if (uint64_t(t.Width) * uint64_t(t.Height) > MaxPicturePixels() || t.Width > INT32_MAX || t.Height > INT32_MAX)
+    if (t.Width > INT32_MAX || t.Height > INT32_MAX || uint64_t(t.Width) * uint64_t(t.Height) > MaxPicturePixels())
         throw EEnvisionError("Destination graphic too large");
 
     BeginEffect(picture, EffectNames(efResize));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imaging/directions.h"
 #include "imaging/image_transform.h"
@@ -23,6 +24,8 @@ class TTiffGraphic;
 class TFrameDesign;
 class TImageWatermarks;
 class TImageCaptions;
+class TImageDetail;
+class TXMP;
 
 // What the processor needs of an image model: its options.
 class TOptionsSource {
@@ -37,6 +40,8 @@ public:
     virtual ~TEffectCatalog() = default;
     // The file of an entry moved to a new name.
     virtual void RenameCatalogFile(const std::string& oldName, const std::string& newName) = 0;
+    // The item's entry, found or made, takes the item's values and is saved with the packet's values.
+    virtual void CatalogImageItem(TImageItem& item, TXMP& packet) = 0;
 };
 
 class TEffectProcessor {
@@ -80,7 +85,8 @@ public:
     // Horizontal first, then vertical; the step is named for the horizontal flip when it is asked for.
     void Flip(TImageItem* item, bool horizontal, bool vertical);
     void Crop(TImageItem* item, const TRect& rect);
-    // The picture framed by the design's layers, captions and watermarks. The renderer takes no options.
+    // The picture framed by the design's layers, then its captions (their macros expanded for the item with
+    // the options, the processor's own when none are given) and watermarks.
     void Frame(TImageItem* item, const TFrameDesign& design, TOptions* options = nullptr);
     // Each caption of the list drawn onto the picture, its text expanded for the item with the options
     // (defaults when none are given).
@@ -141,6 +147,23 @@ public:
     // Saves the picture by the settings (converting first when the extension changes or colours are
     // converted), rebuilds the thumbnail when asked, and discards the history; OnChange after a save.
     void SaveImage(TImageItem* item, TSaveSettings& settings, bool refreshThumbnail);
+
+    // File effects; no step and no event. Names from masks take every inserted value as a plain name piece.
+    // Moves the file (with its companions) to the name the mask gives in its folder, asking before another
+    // file of that name goes to the trash.
+    void RenameFile(TImageItem* item, const TRenameSettings& settings);
+    // Shifts or sets the EXIF date and sets the file's date.
+    void Redate(TImageItem* item, const TRedateSettings& settings);
+    // Saves a copy under the name the mask gives below the item's folder; nothing is deleted, and another
+    // file is replaced only with AllowOverwrite.
+    void SaveAs(TImageItem* item, TSaveSettings& save, const TRenameSettings& rename);
+
+    // The detail's names, description and user fields (only the non-empty ones when asked) go to the item,
+    // its XMP lines into the item's packet, which is saved, or handed back as lines when xmpLines is given.
+    void SetMetaProperties(TImageItem* item, const TImageDetail* details, bool onlyNonEmpty,
+                           std::vector<std::string>* xmpLines);
+    // The values of an XMP sidecar merged into the item's packet, values without content skipped.
+    void ImportXMP(TImageItem* item, const std::string& fileName);
 
     // Noise of AddNoise and FilmGrain from this seed when set (repeatable runs).
     std::optional<uint32_t> NoiseSeed;

@@ -10,7 +10,6 @@ namespace vx {
 
 void TEffectProcessor::Frame(TImageItem* item, const TFrameDesign& design, TOptions* options) {
     if (!item) return;
-    (void)options;
     TDibGraphic& picture = *item->Picture();
     BeginEffect(picture, EffectNames(efFrame));
     TFrameProgressEvent progress;
@@ -20,7 +19,7 @@ void TEffectProcessor::Frame(TImageItem* item, const TFrameDesign& design, TOpti
         progress = [this, relay](TObject*, int percent) { OnProgress(*relay, percent); };
     }
     TBitmap target;
-    ApplyFrameDesign(design, picture, target, progress);
+    ApplyFrameDesign(design, picture, target, item, options ? options : GetOptions(), progress);
     picture.Assign(target);
     EffectApplied(item);
 }

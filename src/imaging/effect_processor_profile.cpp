@@ -70,7 +70,11 @@ void TEffectProcessor::ConvertColorProfile(TImageItem* item, const TLMXSettings&
 
 void TEffectProcessor::ConvertFile(TImageItem* item, TSaveSettings& settings) {
     if (!item) return;
-    const std::string converted = ChangeFileExt(item->FileName(), settings.OutputFormat);
+    // A name that already has the format's extension, in whatever case, keeps it.
+    const std::string& own = item->FileName();
+    const std::string converted = UpperCase(ExtractFileExt(own)) == UpperCase(settings.OutputFormat)
+                                      ? own
+                                      : ChangeFileExt(own, settings.OutputFormat);
     item->SetFileName(settings.SecondFileName);
     if (settings.UseICM && !item->Picture()->Empty()) {
         const bool keep = KeepHistory;

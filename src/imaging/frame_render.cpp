@@ -8,6 +8,7 @@
 #include "imaging/colour_transforms.h"
 #include "imaging/detail/item_steps.h"
 #include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "imaging/feathering.h"
 #include "imaging/resize_transform.h"
 #include "platform/codecs/gif_graphic.h"
@@ -152,6 +153,27 @@ void StretchOrTile(TCanvas& canvas, const TGraphic& texture, TFrameTextureStyle 
         TileGraphic(canvas, texture);
 }
 
+// The layer's effect run on a picture through a temporary image item; the picture comes back also when
+// the effect fails.
+void RunLayerEffect(const TBaseFramer& layer, TDibGraphic& picture) {
+    // A stored design only changes the picture: effects that write, load or rename files are refused, so
+    // framing a picture never reaches a path the design names.
+    const TEffect effect = layer.Effect()->Effect();
+    if (!EffectChangesPicture(effect) || effect == efConvertFile || effect == efSave || effect == efLoad)
+        throw EEnvisionError("The effect \"" + EffectNames(effect) + "\" cannot fill a frame.");
+    auto* item = Construct<TImageItem>();
+    item->SetPicture(std::make_unique<TDibGraphic>(std::move(picture)));
+    try {
+        layer.Effect()->ApplyEffect(item);
+    } catch (...) {
+        picture = std::move(*item->Picture());
+        FreeObject(item);
+        throw;
+    }
+    picture = std::move(*item->Picture());
+    FreeObject(item);
+}
+
 }  // namespace
 
 void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitmap& target, bool grow,
@@ -294,6 +316,12 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
                 StretchOrTile(M.Canvas(), *texture, layer.TextureStyle());
             }
         }
+        if (layer.TransparantFrame() && layer.FrameFillStyle() == ffsEffect) {
+            // The frame shows the effect copy of the picture, stretched over the whole bitmap.
+            F.Canvas().ResetClip();
+            F.Canvas().StretchDraw(Rect(0, 0, fw, fh), source);
+            RunLayerEffect(layer, F);
+        }
         TColor key = FC;
         if (customMask) {
             key = clWhite;
@@ -349,6 +377,16 @@ void RenderFrameLayer(const TBaseFramer& layer, const TDibGraphic& source, TBitm
             StretchOrTile(tc, *texture, layer.TextureStyle());
             tc.ResetClip();
         }
+    }
+    if (!customMask && !layer.TransparantFrame() && layer.FrameFillStyle() == ffsEffect) {
+        // The frame area shows the effect copy of the picture, enlarged to the whole bitmap.
+        TDibGraphic effected;
+        effected.Assign(*P);
+        RunLayerEffect(layer, effected);
+        tc.SetClipMask(regionFor(target.Width(), target.Height()));
+        ExcludeShapeClip(tc);
+        tc.StretchDraw(tc.ClipRect(), effected);
+        tc.ResetClip();
     }
     TPoint moved{0, 0};
     if (layer.DropShadow() && D > 0) {
@@ -410,7 +448,12 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
         TBitmap copy;
         copy.SwapImage(target);  // the layer draws Target anew from it
         report(MulDiv(i + 1, 90, n));
-        RenderWithAccent(*framers.GetItem(i), copy, target, true, method, autoColor);
+        try {
+            RenderWithAccent(*framers.GetItem(i), copy, target, true, method, autoColor);
+        } catch (...) {
+            target.SwapImage(copy);  // a refused layer leaves the picture framed so far
+            throw;
+        }
     }
     report(95);
     if (style == frFit && (target.Width() != W0 || target.Height() != H0)) {
@@ -425,10 +468,48 @@ void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitm
 
 void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target,
                       const TFrameProgressEvent& onProgress) {
+    ApplyFrameDesign(design, source, target, nullptr, nullptr, onProgress);
+}
+
+namespace {
+// Runs a processor step on a temporary copy of the item that holds Target's pixels, which come back
+// also when the step fails.
+template <typename Step>
+void OnItemCopy(TImageItem& item, TBitmap& target, Step step) {
+    auto* copy = Construct<TImageItem>();
+    try {
+        copy->AssignProps(&item, true);
+        copy->SetPicture(std::make_unique<TDibGraphic>(std::move(target)));
+        TEffectProcessor processor;
+        step(processor, copy);
+    } catch (...) {
+        target.SwapImage(*copy->Picture());
+        FreeObject(copy);
+        throw;
+    }
+    target.SwapImage(*copy->Picture());
+    FreeObject(copy);
+}
+}  // namespace
+
+void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target, TImageItem* item,
+                      TOptions* options, const TFrameProgressEvent& onProgress) {
     RenderFrameLayers(*design.Framers(), source, target, design.FramingStyle(), design.FramingMethod(), onProgress);
     if (target.Empty()) return;
-    if (design.Captions()->Count() > 0) design.Captions()->DrawAll(&target);
-    if (design.Watermarks()->Count() > 0) DrawWatermarks(*design.Watermarks(), &target);
+    const TImageCaptions& captions = *design.Captions();
+    const TImageWatermarks& watermarks = *design.Watermarks();
+    if (captions.Count() > 0) {
+        if (item)
+            OnItemCopy(*item, target, [&](TEffectProcessor& p, TImageItem* copy) { p.Caption(copy, captions, options); });
+        else
+            design.Captions()->DrawAll(&target);
+    }
+    if (watermarks.Count() > 0) {
+        if (item)
+            OnItemCopy(*item, target, [&](TEffectProcessor& p, TImageItem* copy) { p.Watermark(copy, watermarks); });
+        else
+            DrawWatermarks(watermarks, &target);
+    }
 }
 
 }  // namespace vx

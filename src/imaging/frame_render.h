@@ -10,6 +10,9 @@
 
 namespace vx {
 
+class TImageItem;
+class TOptions;
+
 // Sender, percent 0..100.
 using TFrameProgressEvent = std::function<void(TObject* sender, int percent)>;
 
@@ -17,6 +20,10 @@ using TFrameProgressEvent = std::function<void(TObject* sender, int percent)>;
 // stand. An empty Source gives a copy of itself.
 void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target,
                       const TFrameProgressEvent& onProgress = nullptr);
+// With an image item the captions are drawn by the effect processor for a copy of the item, their
+// %-macros expanded with the options, and so are the watermarks; without one, as above.
+void ApplyFrameDesign(const TFrameDesign& design, const TDibGraphic& source, TBitmap& target, TImageItem* item,
+                      TOptions* options, const TFrameProgressEvent& onProgress = nullptr);
 void RenderFrameLayers(const TFramers& framers, const TDibGraphic& source, TBitmap& target, TFramingStyle style,
                        TFramingMethod method, const TFrameProgressEvent& onProgress = nullptr);
 void RenderWithAccent(const TFramer& layer, const TDibGraphic& source, TBitmap& target, bool grow,

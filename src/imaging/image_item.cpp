@@ -253,11 +253,6 @@ void TImageItem::UnloadImage() {
     SetPicture(std::make_unique<TDibGraphic>());
 }
 
-void TImageItem::CreateThumbnailOwn(int thumbWidth, int thumbOptions) {
-    (void)thumbWidth;
-    (void)thumbOptions;
-}
-
 }  // namespace vx
 
 namespace vx {

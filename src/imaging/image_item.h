@@ -20,6 +20,11 @@ namespace vx {
 
 class TTif;
 class TImageItems;
+class TResizeSettings;
+class TFrameDesign;
+
+// The thumbnail switches of CreateThumbnailOwn and RelinkImageFile, in the order of the item's operations.
+inline constexpr int kThumbRotateCopy = 1, kThumbUseEmbedded = 2, kThumbUpdateExif = 4;
 class TOptions;
 
 enum TMediumType : uint8_t { mtFixed, mtSwapable };
@@ -111,7 +116,10 @@ public:
 
     // ---- loading and saving
     virtual void LoadImage(bool previewOnly, bool halfSize, bool autoRotate);
-    virtual void CreateScaledCopy() {}
+    // A thumbnail JPEG of source fitted into a settings.Width square (never enlarged; with squareCrop a
+    // centred square first) written into target. Nothing when the settings or the source have no size.
+    virtual void CreateScaledCopy(const TDibGraphic& source, const TResizeSettings& settings, TStream& target,
+                                  bool squareCrop, bool autoRotate);
     virtual void LoadImageAutoRotate(bool previewOnly, bool halfSize);
     virtual void UnloadImage();
     virtual bool SaveImageAs(const std::string& sourceName, const std::string& colorSpaceName, int quality,
@@ -121,13 +129,27 @@ public:
     virtual bool SaveCopyAs(const std::string& targetName, bool forceLoad, const std::string& colorSpaceName,
                             int quality, bool keepExif, bool keepIptc, TTiffCompression tiffCompression = tcLZW);
     virtual bool RelinkImageFile(const std::string& newName, bool rebuildThumbnail, int thumbWidth, int thumbOptions);
-    virtual void SetFileNameAndThumbnail() {}
+    // FileName := newName ("" keeps it; no existence test); with rebuild the own thumbnail at size. True.
+    virtual bool SetFileNameAndThumbnail(const std::string& newName, bool rebuild, int thumbOptions, int size);
     virtual void CopyImageFile(const std::string& targetName);
-    virtual void CreateWebThumbnail() {}
+    // A framed thumbnail for a web page: the scaled copy centred on the background (or backColor), the
+    // overlay 5 pixels inside the lower right corner, the design's frame layers; saved as a JPEG in folder.
+    // Nothing without a folder (dimensions stay "0x0").
+    virtual void CreateWebThumbnail(const std::string& folder, const TFrameDesign* frameDesign, std::string& fileName,
+                                    const TGraphic* overlay, TColor backColor, bool autoRotate, bool numberedName,
+                                    bool squareCrop, const TGraphic* background, TResizeSettings* settings,
+                                    std::string& dimensions);
+    // folder + the file name with ".jpg" (unless it has it), made safe for the web; numbered: unique there.
+    std::string MakeWebFileName(const std::string& folder) const;
+    std::string MakeWebImageFileName(const std::string& folder, bool numbered) const;
     virtual void ExportWebImage() {}
-    // Rebuilds ThumbData from the file; the thumbnail unit fills it.
+    // Rebuilds ThumbData from the file, fitted into thumbWidth (resize settings otherwise at their defaults);
+    // thumbOptions are kThumbRotateCopy, kThumbUseEmbedded and kThumbUpdateExif.
     virtual void CreateThumbnailOwn(int thumbWidth, int thumbOptions);
-    virtual void CreateItemThumbnail() {}
+    // The thumbnail into target: from the embedded preview when it is big enough, else a preview load. A
+    // failure keeps what target held.
+    virtual void CreateItemThumbnail(TStream& target, const TResizeSettings& settings, bool rotateCopy,
+                                     bool useEmbedded, bool updateExifThumb);
     virtual void DeleteImageFile(bool toRecycleBin);
 
     void RefreshFileInfo(bool skipFileData);
@@ -270,6 +292,12 @@ void ExpandDateMacros(TWebTemplateValues& values, TDateTime when);
 
 // The personal-information macros of the options (null: defaults) expanded in the text.
 std::string ExpandMacroText(const TOptions* options, const std::string& text);
+// Draws (or with blend screen-blends) the graphic onto the item's picture at the location and offsets.
+void PlaceOverlayAt(TImageItem& item, const TGraphic& graphic, uint8_t location, bool blend, int offsetY, int offsetX);
+// Loads the overlay file into a picture and places it without blending; nothing when it does not load.
+void PlaceOverlayPicture(TImageItem& item, const std::string& overlayFile, uint8_t location, int offsetY, int offsetX);
+// The owning image model's thumbnail size, else 120.
+int GetModelThumbSize(const TImageItem& item);
 
 // The question a save over a read-only file asks: key "saveReadOnly" and the question; returns the modal
 // result (mrNo refuses). main installs AskOnce; without a hook the answer is No.

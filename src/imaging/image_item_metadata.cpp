@@ -114,8 +114,10 @@ TDateTime TImageItem::PhotoDate() {
     EnsureExifLoaded();
     TDateTime date = metadata_->GetPhotoDate();
     if (date == 0) {
-        // A quick read skips the packet.
-        if (metadata_->LoadQuick()) metadata_->LoadFromFile(true, false);
+        // A quick read skips the packet inside TIFF structures; a JPEG's own segment it reads.
+        const std::string ext = ExtensionOf(metadata_->FileName);
+        const bool jpeg = ext == ".JPG" || ext == ".JPEG" || ext == ".JPE" || ext == ".THM";
+        if (metadata_->LoadQuick() && !jpeg) metadata_->LoadFromFile(true, false);
         if (metadata_->HasXmp()) date = XmpPhotoDate(metadata_->XMPData);
     }
     if (date == 0 && IsMediumAvailable()) date = GetFileDateTime(fileName_);

@@ -10,6 +10,7 @@
 #include "imaging/image_item.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
+#include "platform/codecs/pdf_graphic.h"
 #include "platform/graphics/canvas.h"
 
 namespace vx {
@@ -17,7 +18,9 @@ namespace vx {
 namespace {
 
 struct LibraryState {
-    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>};
+    // In the order of TLibraryClass.
+    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr,
+                                             nullptr, nullptr, NewGraphic<TPdfGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};

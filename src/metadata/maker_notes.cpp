@@ -99,7 +99,7 @@ void WidenMakerNote(TTifTag& tag, const std::string& make, TStream& stream, int6
     const int64_t start = base + tag.ValueOffset;
     const int64_t avail = std::min<int64_t>(stream.Size() - start, kMaxSegmentPayload);
     const size_t declared = tag.Data().size();
-    if (start < 0 || avail <= static_cast<int64_t>(declared)) return;
+    if (start < 0 || avail < static_cast<int64_t>(declared)) return;
     std::vector<uint8_t> region(static_cast<size_t>(avail));
     const int64_t remembered = stream.Position();
     stream.SetPosition(start);

@@ -291,7 +291,7 @@ void TTifTag::WriteEntry(TStream& stream, TTifByteOrder order) const {
     if (Inline) {
         uint8_t field[4] = {0, 0, 0, 0};
         std::vector<uint8_t> bytes = OrderedBytes(order);
-        std::memcpy(field, bytes.data(), std::min<size_t>(4, bytes.size()));
+        if (!bytes.empty()) std::memcpy(field, bytes.data(), std::min<size_t>(4, bytes.size()));
         stream.WriteBuffer(field, 4);
     } else {
         WriteOrderedLong(stream, static_cast<uint32_t>(ValueOffset), order);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QTextCursor>
 #include <functional>
 
@@ -11,6 +12,8 @@
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "framework/ui/ui_services.h"
+#include "imaging/image_item.h"
+#include "imaging/options.h"
 #include "metadata/xmp_schema_catalogue.h"
 #include "platform/codecs/format_table.h"
 #include "testing/qt_app.h"
@@ -193,6 +196,51 @@ TEST_F(CaptionDesignerTest, MacrosAreTypedAtTheCaret) {
     EXPECT_EQ(frame.mmCaptionText->toPlainText(), "ab%exif:Make%exif:Modelcd");
 }
 
+// The personal entries must type names the macro language replaces on their own: its replacement only
+// starts when some name occurs with its exact case, so "%PersonalEmail" alone stayed in the picture.
+TEST_F(CaptionDesignerTest, PersonalMacrosExpandOnTheirOwn) {
+    std::unique_ptr<TOptions, void (*)(TOptions*)> options(Construct<TOptions>(), [](TOptions* o) { FreeObject(o); });
+    options->PersonalName = "Ann";
+    options->PersonalEMail = "ann@example.org";
+    options->PersonalWebSite = "ann.example.org";
+    options->PersonalPhone = "555";
+    options->PersonalAddress = "Elm Street";
+    options->PersonalCompany = "Ann Ltd";
+    options->PersonalNotes = {"notes"};
+    QMenu* personal = nullptr;
+    for (QAction* a : frame.pmVars->actions())
+        if (a->text() == "&Personal Info") personal = a->menu();
+    ASSERT_NE(personal, nullptr);
+    ASSERT_EQ(personal->actions().size(), 7);
+    const std::string expected[] = {"Ann",  "ann@example.org", "ann.example.org", "555", "Elm Street", "Ann Ltd",
+                                    "notes"};
+    frame.LoadCaptionControls();
+    frame.SetMacroTarget(frame.mmCaptionText);
+    for (int i = 0; i < 7; ++i) {
+        QAction* entry = personal->actions()[i];
+        frame.mmCaptionText->clear();
+        entry->trigger();
+        const std::string typed = frame.mmCaptionText->toPlainText().toStdString();
+        EXPECT_EQ(ExpandMacroText(options.get(), typed), expected[i]) << entry->text().toStdString();
+    }
+}
+
+// The generated menus list names as a sorted list without duplicates holds them: alphabetically without regard to case
+// ("FileSource" before "FNumber"), a name met twice in any case once.
+TEST(CaptionDesignerMenus, NameMenusSortIgnoringCase) {
+    WithApplication app;
+    QMenu menu;
+    FillNameMenu(&menu, {"FNumber", "FileSource", "ISOSpeed", "ImageWidth", "fnumber", "Make", "", "ImageWidth"},
+                 "%exif:", [](const std::string&) {});
+    std::vector<std::string> captions;
+    for (QAction* a : menu.actions()) captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"FileSource", "FNumber", "ImageWidth", "ISOSpeed", "Make"}));
+    // Filled again: the old items go first.
+    FillNameMenu(&menu, {"Model"}, "%exif:", [](const std::string&) {});
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Model");
+}
+
 TEST(CaptionDesignerMenus, XmpGroupsOnlyOpenSubMenus) {
     WithApplication app;
     testing::SettingsSandbox sandbox;
@@ -235,27 +283,71 @@ TEST(CaptionDesignerMenus, XmpGroupsOnlyOpenSubMenus) {
 TEST_F(CaptionDesignerTest, AChosenFontShowsWithItsSize) {
     frame.LoadCaptionControls();
     EXPECT_EQ(frame.dfCaptionsFont->text(), "Arial (8)");
-    // The dialog offers the installed families; "Arial" is Liberation Sans here.
+    // The dialog offers the installed families; "Arial" is Liberation Sans here, and choosing that family
+    // keeps the name "Arial". Another family becomes the name.
     const QStringList families = QFontDatabase::families();
     ASSERT_FALSE(families.isEmpty());
-    const QString family = families.contains("Liberation Sans") ? QString("Liberation Sans") : families.front();
-    ui.Steps.push_back([&](QDialog& d) {
-        auto& fonts = static_cast<QFontDialog&>(d);
-        QFont f(family);
-        f.setPointSize(12);
-        f.setItalic(true);
-        fonts.setCurrentFont(f);
-        static_cast<QDialog&>(fonts).accept();
-        return fonts.result();
-    });
-    frame.pbSelectFont->click();
-    EXPECT_EQ(frame.dfCaptionsFont->text(), family + " (12)");
-    EXPECT_EQ(frame.Caption()->CaptionsFont()->Name(), family.toStdString());
-    EXPECT_EQ(frame.Caption()->CaptionsFont()->Size(), 12);
-    EXPECT_EQ(frame.dfCaptionsFont->font().pointSizeF(), frame.font().pointSizeF());  // shown at the frame's size
-    // Declined: nothing changes.
-    frame.pbSelectFont->click();
-    EXPECT_EQ(frame.dfCaptionsFont->text(), family + " (12)");
+    const QString arial = QFontInfo(QFont("Arial")).family();
+    QString other;
+    for (const QString& f : families)
+        if (f != arial && QFontInfo(QFont(f)).family() == f) other = f;
+    ASSERT_FALSE(other.isEmpty());
+    struct Case {
+        QString family;
+        int size;
+        QString shown;
+    };
+    const Case cases[] = {{arial, 12, "Arial (12)"}, {other, 15, other + " (15)"}};
+    for (const Case& c : cases) {
+        ui.Steps.push_back([&](QDialog& d) {
+            auto& fonts = static_cast<QFontDialog&>(d);
+            QFont f(c.family);
+            f.setPointSize(c.size);
+            f.setItalic(true);
+            fonts.setCurrentFont(f);
+            static_cast<QDialog&>(fonts).accept();
+            return fonts.result();
+        });
+        frame.pbSelectFont->click();
+        EXPECT_EQ(frame.dfCaptionsFont->text().toStdString(), c.shown.toStdString());
+        EXPECT_EQ(frame.Caption()->CaptionsFont()->Size(), c.size);
+        EXPECT_EQ(frame.dfCaptionsFont->font().pointSizeF(), frame.font().pointSizeF());  // shown at the frame's size
+        // Declined: nothing changes.
+        frame.pbSelectFont->click();
+        EXPECT_EQ(frame.dfCaptionsFont->text().toStdString(), c.shown.toStdString());
+    }
+    EXPECT_EQ(frame.Caption()->CaptionsFont()->Name(), other.toStdString());
+}
+
+// The chooser lists installed families only: "Arial" is not among them, so an untouched OK once turned
+// the caption into the dialog's first guess ("Sans Serif", regular).
+TEST_F(CaptionDesignerTest, FontChooserAcceptedUnchangedKeepsTheFont) {
+    TPersistentFont* f = frame.Caption()->CaptionsFont();
+    struct Case {
+        const char* name;
+        int size;
+        int style;
+    };
+    const Case cases[] = {{"Arial", 7, fsBold}, {"Arial", 14, fsItalic}, {"Liberation Sans", 9, 0}};
+    for (const Case& c : cases) {
+        f->SetName(c.name);
+        f->SetSize(c.size);
+        f->SetStyle(c.style);
+        frame.LoadCaptionControls();
+        QString offered;
+        ui.Steps.push_back([&](QDialog& d) {
+            offered = static_cast<QFontDialog&>(d).currentFont().family();
+            d.accept();
+            return d.result();
+        });
+        frame.pbSelectFont->click();
+        EXPECT_EQ(f->Name(), c.name);
+        EXPECT_EQ(f->Size(), c.size) << c.name;
+        EXPECT_EQ(f->Style(), c.style) << c.name;
+        EXPECT_EQ(frame.dfCaptionsFont->text().toStdString(), QString("%1 (%2)").arg(c.name).arg(c.size).toStdString());
+        // The dialog shows the family the name stands for.
+        EXPECT_EQ(offered.toStdString(), QFontInfo(QFont(c.name)).family().toStdString()) << c.name;
+    }
 }
 
 TEST_F(CaptionDesignerTest, TheDialogHandsBackItsCaptionOnlyOnOk) {

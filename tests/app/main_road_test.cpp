@@ -5,11 +5,13 @@
 
 #include "app/jpeg_size_search.h"
 #include "app/vendrix_controller.h"
+#include "framework/settings_store.h"
 #include "metadata/tif.h"
 #include "platform/codecs/format_table.h"
 #include "platform/rtl/stream.h"
 #include "scripted_view.h"
 #include "testing/qt_app.h"
+#include "testing/settings_sandbox.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
@@ -110,6 +112,38 @@ TEST_F(MainRoad, AnUprightedPictureCarriesOrientationOne) {
     const std::string again = dir.file("again.jpg");
     WriteFileAtomic(again, CarryMetadataIntoJpeg(doc, encoded, false));
     EXPECT_EQ(Exif("n -Orientation", again), "6");  // the document kept its own value
+}
+
+TEST_F(MainRoad, PicturesTurnedUprightOnLoadAreSavedWithOrientationOne) {
+    testing::SettingsSandbox sandbox;
+    const std::vector<std::string> files = {Photo("t1.jpg", "900x600", 5), Photo("t2.jpg", "900x600", 6)};
+    c.Settings.SaveSize = 60;
+    c.Settings.NoFrame = true;  // the frame would change the sizes compared below
+    c.Settings.FrameModel1 = false;
+    c.AddBatchFiles(files, true);
+    struct Case {
+        int setting;
+        bool ahead;
+        const char* folder;
+        std::string orientation;
+        int w, h;
+    } cases[] = {{1, true, "turned_ahead", "1", 533, 800},
+                 {1, false, "turned_serial", "1", 533, 800},
+                 {0, true, "as_stored", "6", 800, 533}};
+    for (const Case& k : cases) {
+        WriteRegistryValue("", "AutoRotateOnOpen", Variant(k.setting));
+        c.DecodeAhead = k.ahead;
+        c.Settings.OutputFolder = dir.file(k.folder);
+        c.ApplyBatch();
+        for (const char* n : {"t1", "t2"}) {
+            const std::string out = dir.file(std::string(k.folder) + "/sized_" + n + ".JPG");
+            ASSERT_TRUE(fs::exists(out)) << out;
+            EXPECT_EQ(Exif("n -Orientation", out), k.orientation) << out;
+            EXPECT_EQ(Exif("ImageSize", out), std::to_string(k.w) + "x" + std::to_string(k.h)) << out;
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("turned_ahead/sized_t2.JPG")),
+              ReadFileBytes(dir.file("turned_serial/sized_t2.JPG")));
 }
 
 }  // namespace

@@ -99,15 +99,29 @@ TEST_F(OpenPictureDialogTest, TheSameFileAgainLoadsNothing) {
     EXPECT_EQ(dialog->PictureLabel->text(), " (80x60)");
 }
 
-// The turn itself (root setting "AutoRotateOnOpen" 1) is the image item's, through LoadImageAutoRotate.
-TEST_F(OpenPictureDialogTest, KeepsTheStoredSizeByDefault) {
+// The root setting "AutoRotateOnOpen" decides whether the preview shows the picture turned by its
+// orientation; at its default 0 the stored size shows.
+TEST_F(OpenPictureDialogTest, OrientationTurnsThePreviewOnlyWhenAsked) {
     if (!testing::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
     const std::string photo = Photo("turned.jpg", 80, 40);
     int status = 0;
-    testing::RunCommand("exiftool -q -overwrite_original -Orientation#=6 '" + photo + "'", &status);
+    // As a camera writes it: with an Exif directory beside the orientation.
+    testing::RunCommand(
+        "exiftool -q -overwrite_original -DateTimeOriginal='2005:03:07 10:00:00' -Orientation#=6 '" + photo + "'",
+        &status);
     ASSERT_EQ(status, 0);
-    dialog->DoSelectionChange(photo);
-    EXPECT_EQ(dialog->PictureLabel->text(), " (80x40)");  // the root default 0 keeps the stored size
+    struct Case {
+        int setting;  // -1: not written
+        const char* label;
+    };
+    for (const Case& c : {Case{-1, " (80x40)"}, Case{1, " (40x80)"}, Case{0, " (80x40)"}}) {
+        if (c.setting >= 0) WriteRegistryValue("", "AutoRotateOnOpen", Variant(c.setting));
+        dialog->DoShow();  // forgets the last name
+        dialog->DoSelectionChange(photo);
+        EXPECT_EQ(dialog->PictureLabel->text().toStdString(), c.label) << c.setting;
+        ASSERT_NE(dialog->PaintBox->Picture(), nullptr);
+        EXPECT_EQ(dialog->PaintBox->Picture()->Height(), c.setting == 1 ? 80 : 40);
+    }
 }
 
 // A picture whose conversion for the screen fails, as a damaged lazy decoder would.

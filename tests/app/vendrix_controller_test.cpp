@@ -13,6 +13,7 @@
 #include "framework/settings_store.h"
 #include "imaging/captions.h"
 #include "imaging/frame_design.h"
+#include "imaging/image_item.h"
 #include "metadata/tif.h"
 #include "platform/codecs/format_table.h"
 #include "platform/graphics/graphic_registry.h"
@@ -39,7 +40,7 @@ public:
         int RefWidth, RefHeight;
     };
     std::vector<Call> Frames;
-    void Frame(TDibGraphic& p, const TFrameDesign& design) override {
+    void Frame(TImageItem& item, const TFrameDesign& design) override {
         Call call{&design, design.Captions()->Count(), "", 0, 0};
         if (call.Captions > 0) {
             const auto* c = static_cast<const TImageCaption*>(design.Captions()->GetItem(0));
@@ -48,7 +49,7 @@ public:
             call.RefHeight = c->RelativityHeight();
         }
         Frames.push_back(call);
-        TLibraryPictureSteps::Frame(p, design);
+        TLibraryPictureSteps::Frame(item, design);
     }
 };
 
@@ -143,9 +144,14 @@ TEST_F(Controller, ResizeAlwaysStartsFromTheLoadedPicture) {
     const std::string path = Photo("a.jpg", 900, 600);
     TLibraryPictureSteps plain;
     TLoadedPicture loaded = plain.Load(path);
+    auto resized = std::make_unique<TDibGraphic>();
+    plain.Resize(*loaded.Picture, *resized, 300, 1);
+    TImageItem* item = Construct<TImageItem>();
+    item->SetPicture(std::move(resized));
+    plain.Sharpen(*item, 30);
     TDibGraphic direct;
-    plain.Resize(*loaded.Picture, direct, 300, 1);
-    plain.Sharpen(direct, 30);
+    direct.Assign(*item->Picture());
+    FreeObject(item);
 
     c.LoadImageFile(path);
     c.Settings.Width = 500;

@@ -131,12 +131,7 @@ TEST_F(ApplyEffectTest, EveryRowRunsOnAPicture) {
         effect->ResizeSettings->Width = 60;
         effect->ResizeSettings->Height = 60;
         TEffectProcessor ep;
-        const bool missing =
-            kind == efRename || kind == efRedate || kind == efIPTC || kind == efImportXMP || kind == efSave;
-        if (missing)
-            EXPECT_THROW(effect->ApplyEffect(item, &ep), EEnvisionError) << EffectBaseName(TEffect(kind));
-        else
-            EXPECT_NO_THROW(effect->ApplyEffect(item, &ep)) << EffectBaseName(TEffect(kind));
+        EXPECT_NO_THROW(effect->ApplyEffect(item, &ep)) << EffectBaseName(TEffect(kind));
         EXPECT_EQ(busyDepth, 0);
     }
 }

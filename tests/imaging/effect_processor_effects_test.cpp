@@ -90,12 +90,10 @@ TEST_F(EffectsTest, StepsEventsAndChanges) {
         c.run(ep, item);
         EXPECT_EQ(ep.History()->Count(), c.steps) << c.what;
         EXPECT_EQ(events, c.events) << c.what;
-        if (c.changes)
-            EXPECT_FALSE(SamePixels(*item->Picture(), before)) << c.what;
-        else
-            EXPECT_TRUE(SamePixels(*item->Picture(), before)) << c.what;
-        if (c.firstStep && ep.History()->Count() > 0)
+        EXPECT_EQ(SamePixels(*item->Picture(), before), !c.changes) << c.what;
+        if (c.firstStep && ep.History()->Count() > 0) {
             EXPECT_EQ(ep.History()->GetItem(0)->ImageName(), c.firstStep) << c.what;
+        }
     }
 }
 
@@ -234,9 +232,15 @@ TEST_F(EffectsTest, CanvasSizePlacesThePictureAtTheAnchor) {
             EXPECT_EQ(p.PixelColor(c.x, c.y), Busy(0, 0)) << what;
             EXPECT_EQ(p.PixelColor(c.x + c.w - 1, c.y + c.h - 1), Busy(c.w - 1, c.h - 1)) << what;
         }
-        if (c.x > 0) EXPECT_EQ(p.PixelColor(c.x - 1, c.y), 0xFFFFFFu) << what;
-        if (c.y + c.h < 600) EXPECT_EQ(p.PixelColor(c.x, c.y + c.h), 0xFFFFFFu) << what;
-        if (c.x + c.w < 800) EXPECT_EQ(p.PixelColor(c.x + c.w, c.y), 0xFFFFFFu) << what;
+        if (c.x > 0) {
+            EXPECT_EQ(p.PixelColor(c.x - 1, c.y), 0xFFFFFFu) << what;
+        }
+        if (c.y + c.h < 600) {
+            EXPECT_EQ(p.PixelColor(c.x, c.y + c.h), 0xFFFFFFu) << what;
+        }
+        if (c.x + c.w < 800) {
+            EXPECT_EQ(p.PixelColor(c.x + c.w, c.y), 0xFFFFFFu) << what;
+        }
         EXPECT_NE(p.PixelColor(c.x + c.w / 2, c.y + c.h / 2), 0xFFFFFFu) << what;
     }
     // Forced, a small picture is fitted too.

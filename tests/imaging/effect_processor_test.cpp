@@ -162,6 +162,9 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         {"a resampled side of 1", 100, 50, 1, 1, true, false, "Destination graphic too small", true},
         {"beyond what a picture may hold", 100, 100, 2000000, 2000000, false, false, "Destination graphic too large",
          false},
+        // A tall sliver fitted to a huge square.
+        {"an extreme ratio past the integers", 4, 100000, 2000000000, 2000000000, false, true,
+         "Destination graphic too large", false},
     };
     for (const Case& c : cases) {
         Item item;

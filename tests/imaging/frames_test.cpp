@@ -9,6 +9,8 @@
 #include "imaging/builtin_frames.h"
 #include "imaging/frame_render.h"
 #include "imaging/histogram.h"
+#include "imaging/effect_processor.h"
+#include "imaging/image_item.h"
 #include "picture_helpers.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/format_table.h"
@@ -29,6 +31,20 @@ struct PublicUnit {
     }
     ~PublicUnit() { DonePublic(); }
 };
+
+template <typename F>
+void RunWithFormats(F body) {
+    RegisterBuiltinGraphicFormats();
+    body();
+}
+
+bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
+    return true;
+}
 
 Owned<TFrameDesign> NewDesign() {
     return Owned<TFrameDesign>(Construct<TFrameDesign>());
@@ -216,17 +232,26 @@ TEST(BuiltInFrames, SizesAndColoursOnAPhotoSizedPicture) {
 }
 
 TEST(BuiltInFrames, DesignTwoTakesOneAutomaticColourFromTheUnframedPicture) {
-    const TDibGraphic src = Solid(400, 300, RGB(30, 90, 150));
+    const TDibGraphic src = Gradient(300, 200);
     auto two = NewDesign();
     BuildBuiltInFrameDesign(*two.get(), 2);
     two->SetFramingStyle(frAdditive);
     TBitmap out;
     ApplyFrameDesign(*two.get(), src, out);
-    const TColor dominant = DominantColorOf(src);
-    // The white border's layer would give another dominant colour; the outer border keeps the first.
-    int seen = 0;
-    for (int x = 0; x < out.Width(); ++x) seen += PackedToColor(out.PixelColor(x, out.Height() / 2)) == dominant;
-    EXPECT_GT(seen, 4);
+    // Every layer framed with the colour of the unframed picture; a colour taken anew from the picture
+    // framed so far (white border included) would differ from the second layer on.
+    const TColor autoColor = DominantColorOf(src);
+    TBitmap want;
+    want.Assign(src);
+    for (int i = 0; i < two->Framers()->Count(); ++i) {
+        TBitmap copy;
+        copy.Assign(want);
+        RenderWithAccent(*two->Framers()->GetItem(i), copy, want, true, fmNormal, autoColor);
+    }
+    EXPECT_TRUE(SamePixels(out, want));
+    TBitmap framedSoFar;
+    RenderWithAccent(*two->Framers()->GetItem(0), src, framedSoFar, true, fmNormal, autoColor);
+    ASSERT_NE(DominantColorOf(framedSoFar), autoColor);
 }
 
 struct TDesignModel : TXOMModel {
@@ -292,13 +317,6 @@ void Decorate(TFrameDesign& d) {
     b->SetShadowPosition(spInner);
 }
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
 
 TEST(FrameDesign, CopiesAndModelFilesRenderAsTheOriginal) {
     RegisterBuiltinGraphicFormats();
@@ -592,6 +610,101 @@ TEST(FrameLayer, TransparentFrameScreensTheFrameColourOutsideTheShape) {
     EXPECT_GT(GetRValue(corner), 90);
     EXPECT_LT(GetBValue(centre), 3);
     EXPECT_NEAR(GetRValue(centre), 100, 1);
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+TEST(FrameDesign, WithAnItemTheCaptionsAreExpandedForIt) {
+    auto design = [](const std::string& text) {
+        auto d = NewDesign();
+        BuildBuiltInFrameDesign(*d.get(), 1);
+        TImageCaption* c = d->Captions()->AddObject();
+        c->SetCaptionTextString(text);
+        c->SetCaptionsPosition(olLowerLeft);
+        return d;
+    };
+    auto macro = design("%FileName");
+    auto plain = design("holiday");
+    const TDibGraphic src = Gradient(160, 120);
+    TBitmap want;
+    ApplyFrameDesign(*plain.get(), src, want);
+
+    Owned<TImageItem> item(Construct<TImageItem>());
+    item->SetFileName("/photos/holiday.jpg");
+    auto picture = std::make_unique<TDibGraphic>();
+    picture->Assign(src);
+    item->SetPicture(std::move(picture));
+    TEffectProcessor processor;
+    processor.Frame(item.get(), *macro.get());
+    EXPECT_TRUE(SamePixels(*item->Picture(), want));
+    EXPECT_EQ(macro->Captions()->GetItem(0)->CaptionText(), (std::vector<std::string>{"%FileName"}));
+
+    // Without an item the text is drawn as it stands.
+    TBitmap unexpanded;
+    ApplyFrameDesign(*macro.get(), src, unexpanded);
+    EXPECT_FALSE(SamePixels(unexpanded, want));
+}
+
+}  // namespace
+}  // namespace vx::testing
+
+namespace vx::testing {
+namespace {
+
+bool Grey(uint32_t p) {
+    return (p & 255) == ((p >> 8) & 255) && ((p >> 8) & 255) == ((p >> 16) & 255);
+}
+
+TEST(FrameLayer, EffectFillShowsTheEffectCopyOfThePicture) {
+    const TDibGraphic src = Gradient(60, 40);
+    for (bool transparent : {false, true}) {
+        auto d = NewDesign();
+        TFramer* layer = AddFrameLayer(*d.get());
+        layer->SetFrameFillStyle(ffsEffect);  // grey by default
+        layer->SetFrameColor(clBlue);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->SetTransparantFrame(transparent);
+        layer->SetFrameStyle(fsEllipse);
+        TBitmap out;
+        RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr);
+        // The corner lies outside the shape: the grey effect copy, not the frame colour.
+        EXPECT_TRUE(Grey(out.PixelColor(0, 0))) << transparent << std::hex << out.PixelColor(0, 0);
+        EXPECT_NE(PackedToColor(out.PixelColor(0, 0)), clBlue);
+        // The centre shows the picture in colour.
+        EXPECT_FALSE(Grey(out.PixelColor(out.Width() / 2, out.Height() / 2))) << transparent;
+    }
+    // A stored design never reaches the files: an effect that writes or loads one is refused.
+    for (TEffect fileEffect : {efConvertFile, efLoad, efRename}) {
+        auto f = NewDesign();
+        TFramer* layer = AddFrameLayer(*f.get());
+        layer->SetFrameFillStyle(ffsEffect);
+        layer->SetFrameSize(8);
+        layer->SetFrameUnit(fuPixels);
+        layer->Effect()->SetEffect(fileEffect);
+        TBitmap out;
+        EXPECT_THROW(RenderFrameLayer(*layer, src, out, true, fmNormal, 0, nullptr), EEnvisionError) << fileEffect;
+        TBitmap kept;
+        EXPECT_THROW(ApplyFrameDesign(*f.get(), src, kept), EEnvisionError);
+        EXPECT_TRUE(SamePixels(kept, src));  // the picture as it was before the refused layer
+    }
+    // With a custom mask the effect fill shows the frame colour.
+    auto m = NewDesign();
+    TFramer* masked = AddFrameLayer(*m.get());
+    masked->SetFrameFillStyle(ffsEffect);
+    masked->SetFrameColor(clBlue);
+    masked->SetFrameStyle(fsCustomMask);
+    RunWithFormats([&] {
+        masked->SetCustomMaskExt(".bmp");
+        masked->MaskStream().WriteBytes(BmpBytes(Solid(8, 8, clWhite)));
+        TBitmap out;
+        RenderFrameLayer(*masked, src, out, true, fmNormal, 0, nullptr);
+        EXPECT_EQ(PackedToColor(out.PixelColor(30, 20)), clBlue);
+    });
 }
 
 }  // namespace

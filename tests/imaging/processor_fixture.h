@@ -19,8 +19,8 @@ struct ProcessorItem {
 
 // A pixel that differs from its neighbours in every channel.
 inline uint32_t Busy(int x, int y) {
-    return uint32_t((x * 37 + y * 11) & 255) | uint32_t((x * 3 + y * y + 60) & 255) << 8 |
-           uint32_t((x ^ y) * 5 & 255) << 16;
+    const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+    return ((ux * 37 + uy * 11) & 255) | ((ux * 3 + uy * uy + 60) & 255) << 8 | (((ux ^ uy) * 5) & 255) << 16;
 }
 
 // The item's picture becomes a w x h picture of Busy pixels.

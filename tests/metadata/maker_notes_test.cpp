@@ -485,6 +485,10 @@ TEST(MakerNotes, CarriedNotesReadBackWithEveryValue) {
             }
             const std::string src = carry.dir.file("src.jpg");
             ASSERT_EQ(vx::testing::Exiftool(std::string("-n ") + c.query, src), c.expected) << "the source itself";
+            if (std::string(c.name) == "canon moved 50 bytes")
+                EXPECT_NE(vx::testing::RunCommand("exiftool -validate -warning '" + src + "'")
+                              .find("Adjusted MakerNotes base by 50"),
+                          std::string::npos);
             EXPECT_EQ(vx::testing::Exiftool(std::string("-n ") + c.query, carry.dst), c.expected);
             for (const auto& w : NewWarnings(src, carry.dst)) ADD_FAILURE() << "new warning: " << w;
             EXPECT_TRUE(carry.notes.empty()) << carry.notes.front();
@@ -666,6 +670,50 @@ TEST(MakerNotes, DamagedNotePointersStayInsideTheirStructure) {
         TTif back;
         ASSERT_NO_THROW(Load(back, Save(doc, tboMotorola)));
         ASSERT_NO_THROW(Load(back, Save(doc, tboIntel)));
+    }
+}
+
+// A kept Pentax note points at its preview by offsets from the TIFF header: a preview behind the note
+// travels with it at the same offset; one before it cannot, so the note cannot stay and is left out.
+TEST(MakerNotes, KeptPentaxNoteTakesItsPreviewAlongOrIsLeftOut) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+    const std::vector<uint8_t> preview = {0xFF, 0xD8, 0xFF, 0xDB, 0, 4, 1, 2, 0xFF, 0xD9};
+    for (bool mm : {false, true}) {
+        SCOPED_TRACE(mm ? "MM" : "II");
+        TiffBytes b(mm);
+        auto note = [&](uint32_t origin, uint32_t previewAt) {
+            return NoteIfd(mm, Bytes(std::string("AOC\0", 4) + (mm ? "MM" : "II")),
+                           {b.Short(0x0008, {1}), b.Long(0x0003, static_cast<uint32_t>(preview.size())),
+                            b.Long(0x0004, previewAt), b.Ascii(0x0229, "1234567")},
+                           origin);
+        };
+        // Behind the note.
+        auto behind = CameraStructure(mm, "PENTAX Corporation", [&](uint32_t o) {
+            const auto n = note(o, 0);
+            return TCameraNote{note(o, o + static_cast<uint32_t>(n.size() + (n.size() & 1))), preview};
+        });
+        TCarry kept;
+        Carry(kept, behind);
+        EXPECT_TRUE(kept.notes.empty()) << kept.notes.front();
+        EXPECT_EQ(vx::testing::Exiftool("-n -Pentax:Quality -Pentax:SerialNumber", kept.dst), "1\n1234567");
+        EXPECT_EQ(vx::testing::RunCommand("exiftool -b -PreviewImage '" + kept.dst + "'"),
+                  std::string(preview.begin(), preview.end()));
+
+        // Before it: in a value of the first directory.
+        auto layout = [&](uint32_t previewAt, uint32_t noteAt) {
+            TEntry mn = b.Undefined(37500, note(noteAt, previewAt));
+            return b.Build(
+                {TDir{{b.Ascii(271, "PENTAX Corporation"), b.Pointer(34665, 1), b.Undefined(0xEA1C, preview)}},
+                 TDir{{mn, b.Short(34855, {400})}}});
+        };
+        auto first = layout(0, 0);
+        const uint32_t previewAt = static_cast<uint32_t>(Find(first, preview));
+        const uint32_t noteAt = static_cast<uint32_t>(Find(first, note(0, 0)));
+        TCarry left;
+        Carry(left, layout(previewAt, noteAt));
+        EXPECT_EQ(vx::testing::Exiftool("-n -Pentax:Quality", left.dst), "");
+        ASSERT_EQ(left.notes.size(), 1u);
+        EXPECT_NE(left.notes[0].find("Maker notes left out"), std::string::npos);
     }
 }
 

@@ -115,6 +115,15 @@ TEST(TiffRead, InlineUpToFourBytes) {
     EXPECT_FALSE(again.FindTag(306)->Inline);
     EXPECT_EQ(again.FindTag(306)->ValueOffset % 2, 0);
     EXPECT_EQ(again.FindTag(306)->RawTagValue(), "abcd");
+
+    // A tag with no value bytes at all (found by fuzzing: its entry copied from no buffer) writes a zero field.
+    TTifTag& empty = *doc.IFDs[0].Tags.Add();
+    empty.TagNumber = 700;
+    empty.DataFormat = tdfUndefined;
+    TTif third;
+    Load(third, Save(doc, tboMotorola));
+    ASSERT_NE(third.FindTag(700), nullptr);
+    EXPECT_TRUE(third.FindTag(700)->Data().empty());
 }
 
 TEST(TiffRead, ChainLoopsEnd) {

@@ -226,6 +226,18 @@ TEST(XmpSyncJudges, ImportAndExportOfARealFile) {
         << "DateTimeOriginal wins";
     EXPECT_EQ(x->FindData(kNsDc, "dc:title")->GetDisplayText(), "src");
 
+    // IPTC in UTF-8, marked by 1:90, reads the same.
+    const std::string utf8 = dir.file("utf8.jpg");
+    testing::Sh("convert -size 8x8 xc:gray '" + utf8 + "'");
+    testing::Sh(
+        "exiftool -q -overwrite_original -charset iptc=utf8 -IPTC:CodedCharacterSet=UTF8 "
+        "-IPTC:City=Z\xC3\xBCrich -IPTC:Keywords=\xE2\x82\xAC '" +
+        utf8 + "'");
+    auto u = MakeOwned<TXMP>(true);
+    ASSERT_TRUE(u->ImportFromImageFile(utf8, false, false, true));
+    EXPECT_EQ(u->GetValue(kNsPhotoshop, "photoshop:City"), Variant("Z\xC3\xBCrich"));
+    EXPECT_EQ(u->FindData(kNsDc, "dc:subject")->GetDisplayText(), "\xE2\x82\xAC");
+
     // exiftool's own conversion of the same file is the oracle for what the import gives.
     if (std::filesystem::exists(ArgFile("exif2xmp.args")) && std::filesystem::exists(ArgFile("iptc2xmp.args"))) {
         const std::string oracle = dir.file("oracle.xmp");

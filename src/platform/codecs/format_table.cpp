@@ -5,6 +5,7 @@
 
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/dcx_graphic.h"
+#include "platform/codecs/eps_graphic.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/codecs/ico_graphic.h"
 #include "platform/codecs/jpeg_graphic.h"
@@ -37,6 +38,7 @@ const TGraphicFormat kBuiltinFormats[] = {
     {"PPM", "Portable Pixmap", NewGraphic<TPpmGraphic>, false, TPpmGraphic::Sniff},
     {"PGM", "Portable Graymap", NewGraphic<TPpmGraphic>, false, TPpmGraphic::Sniff},
     {"PBM", "Portable Bitmap", NewGraphic<TPpmGraphic>, false, TPpmGraphic::Sniff},
+    {"EPS", "Encapsulated PostScript", NewGraphic<TEpsGraphic>, true, TEpsGraphic::Sniff},
     {"TGA", "Truevision Targa", NewGraphic<TTargaGraphic>, false, TTargaGraphic::Sniff},  // weakest sniffer last
 };
 

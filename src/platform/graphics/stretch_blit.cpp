@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/parallel_for.h"
@@ -139,26 +140,35 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
     const int cols = dx1 - dx0;
     const bool direct = src.ImageFormat() == ifTrueColor && s.Left >= 0 && s.Top >= 0 && s.Right <= src.Width() &&
                         s.Bottom <= src.Height();
-    // Reductions by less than two (and enlargements) read at most two source pixels a column and two rows a
-    // line: those run as fixed two-tap sums, a missing tap weighing 0, which leaves the sums as they are.
-    bool twoTapX = true, twoTapY = true;
-    for (int x = dx0; x < dx1; ++x) twoTapX = twoTapX && wx[size_t(x - d.Left)].size() <= 2;
-    for (int y = dy0; y < dy1; ++y) twoTapY = twoTapY && wy[size_t(y - d.Top)].size() <= 2;
-    struct TwoTaps {
-        int Source0, Source1;
-        uint32_t Weight0, Weight1;
+    // A reduction by less than two reads at most three source pixels a column and three rows a line (an
+    // enlargement two): such spans run as fixed sums of K taps, a missing tap weighing 0, which leaves the
+    // sums as they are.
+    size_t kx = 0, ky = 0;
+    for (int x = dx0; x < dx1; ++x) kx = std::max(kx, wx[size_t(x - d.Left)].size());
+    for (int y = dy0; y < dy1; ++y) ky = std::max(ky, wy[size_t(y - d.Top)].size());
+    const int tapsX = kx <= 3 ? static_cast<int>(kx) : 0, tapsY = ky <= 3 ? static_cast<int>(ky) : 0;
+    auto padded = [](const std::vector<Contribution>& c, int k, std::vector<Contribution>& out) {
+        for (int i = 0; i < k; ++i)
+            out.push_back(i < int(c.size()) ? c[size_t(i)] : Contribution{c.empty() ? 0 : c[0].Source, 0});
     };
-    auto taps = [](const std::vector<Contribution>& c) {
-        TwoTaps t{0, 0, 0, 0};
-        if (!c.empty()) t.Source0 = t.Source1 = c[0].Source, t.Weight0 = c[0].Weight;
-        if (c.size() > 1) t.Source1 = c[1].Source, t.Weight1 = c[1].Weight;
-        return t;
+    std::vector<Contribution> fixedX, fixedY;
+    if (tapsX)
+        for (int x = dx0; x < dx1; ++x) padded(wx[size_t(x - d.Left)], tapsX, fixedX);
+    if (tapsY)
+        for (int y = dy0; y < dy1; ++y) padded(wy[size_t(y - d.Top)], tapsY, fixedY);
+    // One source row filtered by K fixed taps a column.
+    auto filterRow = [&](auto k, const uint8_t* px, uint32_t* h) {
+        constexpr int K = decltype(k)::value;
+        const Contribution* c = fixedX.data();
+        for (int x = dx0; x < dx1; ++x, c += K, h += 3) {
+            uint32_t b = 0, g = 0, r = 0;
+            for (int i = 0; i < K; ++i) {
+                const uint8_t* p = px + size_t(c[i].Source) * 3;
+                b += p[0] * c[i].Weight, g += p[1] * c[i].Weight, r += p[2] * c[i].Weight;
+            }
+            h[0] = b, h[1] = g, h[2] = r;
+        }
     };
-    std::vector<TwoTaps> tapsX, tapsY;
-    if (twoTapX)
-        for (int x = dx0; x < dx1; ++x) tapsX.push_back(taps(wx[size_t(x - d.Left)]));
-    if (twoTapY)
-        for (int y = dy0; y < dy1; ++y) tapsY.push_back(taps(wy[size_t(y - d.Top)]));
     parallel_for(
         dy0, dy1,
         [&](int64_t lo, int64_t hi) {
@@ -182,15 +192,16 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
                     px = line.data();
                 }
                 uint32_t* h = &hsum[size_t(sy - rowLo) * size_t(cols) * 3];
-                if (twoTapX) {
-                    for (const TwoTaps& t : tapsX) {
-                        const uint8_t* p0 = px + size_t(t.Source0) * 3;
-                        const uint8_t* p1 = px + size_t(t.Source1) * 3;
-                        h[0] = p0[0] * t.Weight0 + p1[0] * t.Weight1;
-                        h[1] = p0[1] * t.Weight0 + p1[1] * t.Weight1;
-                        h[2] = p0[2] * t.Weight0 + p1[2] * t.Weight1;
-                        h += 3;
-                    }
+                if (tapsX == 1) {
+                    filterRow(std::integral_constant<int, 1>{}, px, h);
+                    continue;
+                }
+                if (tapsX == 2) {
+                    filterRow(std::integral_constant<int, 2>{}, px, h);
+                    continue;
+                }
+                if (tapsX == 3) {
+                    filterRow(std::integral_constant<int, 3>{}, px, h);
                     continue;
                 }
                 for (int x = dx0; x < dx1; ++x, h += 3) {
@@ -206,13 +217,18 @@ void Halftone(TDibGraphic& dest, const TRect& d, const TDibGraphic& src, const T
             }
             std::vector<uint64_t> acc(size_t(cols) * 3);
             for (int y = static_cast<int>(lo); y < hi; ++y) {
-                if (twoTapY && dest.ImageFormat() == ifTrueColor) {
-                    const TwoTaps& t = tapsY[size_t(y - dy0)];
-                    const uint32_t* h0 = &hsum[size_t(t.Source0 - rowLo) * size_t(cols) * 3];
-                    const uint32_t* h1 = &hsum[size_t(t.Source1 - rowLo) * size_t(cols) * 3];
-                    const uint64_t w0 = t.Weight0, w1 = t.Weight1;
+                if (tapsY && dest.ImageFormat() == ifTrueColor) {
+                    const Contribution* c = &fixedY[size_t(y - dy0) * size_t(tapsY)];
+                    const uint32_t* h[3];
+                    uint64_t w[3] = {0, 0, 0};
+                    for (int i = 0; i < 3; ++i) {
+                        const Contribution& t = c[i < tapsY ? i : 0];
+                        h[i] = &hsum[size_t(t.Source - rowLo) * size_t(cols) * 3];
+                        w[i] = i < tapsY ? t.Weight : 0;
+                    }
                     uint8_t* p = dest.ScanLine(y) + size_t(dx0) * 3;
-                    for (size_t k = 0; k < size_t(cols) * 3; ++k) p[k] = divide(h0[k] * w0 + h1[k] * w1);
+                    for (size_t k = 0; k < size_t(cols) * 3; ++k)
+                        p[k] = divide(h[0][k] * w[0] + h[1][k] * w[1] + h[2][k] * w[2]);
                     continue;
                 }
                 std::fill(acc.begin(), acc.end(), 0);

@@ -106,6 +106,7 @@ void TdlgFTPSelectFolder::ExpandFolder(QTreeWidgetItem* node, const std::string&
     struct Listing {
         TdlgFTPSelectFolder* d;
         ~Listing() {
+            d->client_.ClearAbort();  // a Cancel meant for this listing does not stop the next call
             d->listing_ = false;
             d->tvFTPFolders->setEnabled(true);
             d->OKBtn->setEnabled(true);

@@ -178,7 +178,7 @@ TEST_F(FtpDialogs, TheFolderChooserShowsLinksThatOpenButCannotBeChosen) {
     client.OnLog = [&](const std::string&, bool) {
         PostToUi([&] {
             usable.push_back(d.tvFTPFolders->isEnabled() || d.OKBtn->isEnabled());
-            d.CancelBtn->click();
+            d.CancelBtn->click();  // pressed again and again: the next listing still runs
         });
     };
     link->setExpanded(false);

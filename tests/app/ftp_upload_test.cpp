@@ -218,6 +218,30 @@ TEST_F(Upload, OnlyChangesSkipsWhatThePreviousManifestOnTheServerHolds) {
     EXPECT_EQ(ReadAll(server->File("web/same.jpg")), "unchanged");
 }
 
+TEST_F(Upload, APreviousManifestPastTheReceivedCapIsNoneAndEverythingGoes) {
+    NEED_SERVER();
+    std::filesystem::create_directories(server->File("web"));
+    const std::string same = LocalFile("same.jpg", "unchanged");
+    auto* previous = Construct<TFTPFileModel>();
+    AddUploadFile(previous, same, nullptr, nullptr, nullptr, false, "", "");
+    TMemoryStream out;
+    previous->SaveModelToStream(out, false);
+    FreeObject(previous);
+    // The same records padded to just under the cap are read (trailing bytes are ignored), past it not.
+    for (const size_t size : {size_t{1} << 20, static_cast<size_t>(kMaxReceivedManifestSize) + 1}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = out.Bytes();
+        bytes.resize(size, 0);
+        WriteFileAtomic(server->File("web/qvb_ftpmodel.qvbftp"), bytes);
+        std::ofstream(server->File("web/same.jpg")) << "server copy";
+        Make();
+        Login("/web");
+        ASSERT_TRUE(c->Ok());
+        EXPECT_EQ(ReadAll(server->File("web/same.jpg")), size < (size_t{2} << 20) ? "server copy" : "unchanged");
+        c->Close();
+    }
+}
+
 TEST_F(Upload, MissingFoldersAreMadeLevelByLevelAndAFailedOneIsNotTriedAgain) {
     NEED_SERVER();
     LocalFile("a.jpg", "a");

@@ -99,6 +99,16 @@ struct Upload : ::testing::Test {
         for (const auto& r : messages.Requests) out.push_back(r.Text);
         return out;
     }
+    // Every password field of the profiles file, joined: the scrambler is salted, so the file is read back.
+    std::string StoredPasswords() const {
+        auto* back = Construct<TFTPProfileModel>();
+        back->LoadModelFromFile(c->ProfilesFile(), false);
+        std::string all;
+        for (int i = 0; i < back->Profiles->Count(); ++i)
+            all += back->Profiles->GetItem(i)->FTPPassword() + back->Profiles->GetItem(i)->FTPProxyPassword();
+        FreeObject(back);
+        return all;
+    }
     std::string Status() const {
         std::string all;
         for (const auto& s : status) all += s + "\n";
@@ -155,6 +165,7 @@ TEST_F(Upload, UploadsIntoTheTargetUnderTheLoginFolderAndKeepsANewProfile) {
     const std::string file = ReadAll(c->ProfilesFile());
     EXPECT_EQ(file.find(FtpServer::kPassword), std::string::npos);
     EXPECT_EQ(file.find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
     EXPECT_NE(Status().find("->> PASS ***"), std::string::npos) << Status();
     EXPECT_EQ(Status().find(FtpServer::kPassword), std::string::npos);
 
@@ -363,6 +374,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     c->Close();
     ASSERT_TRUE(c->Destroy());
     EXPECT_EQ(ReadAll(c->ProfilesFile()).find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
 
     // An older file with a scrambled password: read, then moved into the keyring at the next login.
     auto* model = Construct<TFTPProfileModel>();
@@ -371,6 +383,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     p->SetFTPPort(server->Port());
     p->SetFTPUser(FtpServer::kUser);
     p->SetFTPPassword(ScrambleString(FtpServer::kPassword));
+    p->SetFTPProxyPassword(ScrambleString("old proxy secret"));  // with no proxy host
     p->SetName("m");
     model->SaveModelToFile(c->ProfilesFile(), false);
     FreeObject(model);
@@ -382,6 +395,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     c->Close();
     ASSERT_TRUE(c->Destroy());
     EXPECT_EQ(ReadAll(c->ProfilesFile()).find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
     EXPECT_EQ(keyring.entries.at(PasswordKey("ftp", "127.0.0.1", server->Port(), "user")), FtpServer::kPassword);
 
     // Unchecked, the entry goes.

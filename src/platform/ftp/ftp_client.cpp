@@ -253,8 +253,7 @@ struct TFtpClient::Impl {
         return n;
     }
     void FailOverListing(const TextSink& sink) const {
-        if (sink.over)
-            throw EFtpError("The folder listing is larger than " + std::to_string(sink.max) + " bytes.", 0);
+        if (sink.over) throw EFtpError("The folder listing is larger than " + std::to_string(sink.max) + " bytes.", 0);
     }
 };
 

@@ -132,8 +132,7 @@ void CopyCaptionArea(TEffectProcessor& processor, const TDibGraphic& picture, co
         for (int y = std::max(0, r.Top); y < std::min(picture.Height(), r.Bottom); ++y) {
             uint8_t* row = area.ScanLine(y - r.Top);
             if (picture.ImageFormat() == ifTrueColor) {
-                if (x1 > x0)
-                    std::copy_n(picture.ScanLine(y) + 3 * x0, 3 * (x1 - x0), row + 3 * (x0 - r.Left));
+                if (x1 > x0) std::copy_n(picture.ScanLine(y) + 3 * x0, 3 * (x1 - x0), row + 3 * (x0 - r.Left));
             } else {
                 for (int x = x0; x < x1; ++x) area.SetPixelColor(x - r.Left, y - r.Top, picture.PixelColor(x, y));
             }
@@ -147,13 +146,16 @@ void CopyCaptionArea(TEffectProcessor& processor, const TDibGraphic& picture, co
     b.SwapImage(area);
 }
 
+// Not interpolated: the stretch averages each 3 x 3 block, so the enlarged copy of the picture comes back
+// pixel for pixel and only the letters' edges are smoothed (a resampling filter would blur the picture
+// under the caption).
 void Shrink(TEffectProcessor& processor, TDibGraphic& picture, int width, int height) {
     detail::ProcessorResize(processor, picture, [&](TResizeSettings& s) {
         s.Width = width;
         s.Height = height;
         s.Proportional = true;
         s.ProportionalSetting = rsAuto;
-        s.Interpolated = true;
+        s.Interpolated = false;
         s.Filter = ifLanczos3;
     });
 }

@@ -21,8 +21,9 @@ namespace {
 
 struct LibraryState {
     // In the order of TLibraryClass.
-    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr,
-                                             nullptr, nullptr, NewGraphic<TPdfGraphic>};
+    std::array<TGraphicFactory, 8> factories{
+        NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr, nullptr, nullptr,
+        NewGraphic<TPdfGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};

@@ -129,3 +129,33 @@ TEST_F(BatchTest, ABatchSavedWithoutImagesKeepsTheCurrentOnesOnLoad) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+struct CancelAfterFirst : IBatchProgress {
+    int position = 0;
+    void SetMaximum(int) override {}
+    void SetPosition(int p) override { position = p; }
+    void SetText(const std::string&) override {}
+    bool Cancelled() override { return position > 1; }
+};
+
+TEST_F(BatchTest, CancellingStopsBeforeTheNextImage) {
+    fs::create_directories(File("out"));
+    Add(*batch->Collection, File("a.jpg"));
+    Add(*batch->Collection, File("b.jpg"));
+    batch->Effects->AddObject()->SetEffect(efRotateRight);
+    batch->OutputFolder = File("out");
+    CancelAfterFirst progress;
+    batch->Progress = &progress;
+    std::vector<std::string> seen;
+    batch->OnImage = [&](TImageItem* i) { seen.push_back(i->FileName()); };
+    batch->Execute(nullptr, true);
+    EXPECT_TRUE(batch->Cancelled);
+    EXPECT_EQ(seen, std::vector<std::string>{File("a.jpg")});
+    EXPECT_EQ(Entries(File("out")), std::vector<std::string>{"a.jpg"});
+}
+
+}  // namespace
+}  // namespace vx

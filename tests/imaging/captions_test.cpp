@@ -315,6 +315,18 @@ TEST(CaptionDraw, OversizedInputIsRefusedAndThePictureKept) {
     wide->SetCaptionSpacing(2000000);
     wide->SetCaptionsPosition(olUpperLeft);
     EXPECT_THROW(wide->Draw(&pic), EEnvisionError);
+    // Box measures that would overflow once tripled or added, also when together they look harmless.
+    struct Box {
+        int border, spacing;
+    };
+    for (const Box& k :
+         {Box{2000000000, -2000000000 + 10}, Box{2000000000, 2000000000}, Box{-2000000000, -2000000000}}) {
+        auto boxed = Signature("x");
+        boxed->SetCaptionsBorder(bsRectangle);
+        boxed->SetCaptionsBorderWidth(k.border);
+        boxed->SetCaptionSpacing(k.spacing);
+        EXPECT_THROW(boxed->Draw(&pic), EEnvisionError) << k.border << " " << k.spacing;
+    }
     auto spun = Signature("x");
     spun->SetRotation(std::nan(""));
     EXPECT_THROW(spun->Draw(&pic), EEnvisionError);

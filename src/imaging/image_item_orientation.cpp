@@ -1,6 +1,7 @@
 // The EXIF orientation of an item's picture and the thumbnail embedded in its file.
 #include <cmath>
 
+#include "imaging/detail/unload_after.h"
 #include "imaging/effect_processor.h"
 #include "imaging/geometry_transforms.h"
 #include "imaging/image_item.h"
@@ -64,13 +65,7 @@ void TImageItem::AutoRotateByExif(bool writeBack, int quality, bool noLoad, bool
     // A write-back loads the pixels as stored: turning them on load as well would turn them twice.
     const bool loadedHere = !IsPictureLoaded() && !noLoad;
     if (loadedHere) LoadImage(false, false, !writeBack);
-    struct UnloadAfter {
-        TImageItem* item;
-        bool active;
-        ~UnloadAfter() {
-            if (active) item->UnloadImage();
-        }
-    } unloadAfter{this, loadedHere};
+    detail::TUnloadAfter unloadAfter(this, loadedHere);
     processor.Rotate(this, writeBack && noLoad, angle, clWhite);
     if (writeBack) {
         SaveImageToFile(this, *Picture(), fileName_, fileName_, true, true,
@@ -164,13 +159,7 @@ void TImageItem::UpdateExifThumbnail(bool fromPicture) {
         UpdateExifOrientation(false, false, 0);
         const bool loadedHere = !IsPictureLoaded();
         if (loadedHere) LoadImageAutoRotate(false, true);
-        struct UnloadAfter {
-            TImageItem* item;
-            bool active;
-            ~UnloadAfter() {
-                if (active) item->UnloadImage();
-            }
-        } unloadAfter{this, loadedHere};
+        detail::TUnloadAfter unloadAfter(this, loadedHere);
         if (IsPlaceholder() || Picture()->Empty()) return;
         std::unique_ptr<TImageItem, void (*)(TImageItem*)> copy(Construct<TImageItem>(),
                                                                 [](TImageItem* i) { FreeObject(i); });

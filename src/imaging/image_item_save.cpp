@@ -8,6 +8,7 @@
 #include "framework/message_dialogs.h"
 #include "framework/shell_file_operations.h"
 #include "framework/translation.h"
+#include "imaging/detail/unload_after.h"
 #include "imaging/image_item.h"
 #include "imaging/image_library.h"
 #include "metadata/tif.h"
@@ -235,13 +236,7 @@ bool TImageItem::SaveImageAs(const std::string& sourceName, const std::string& c
     }
     const bool loadedHere = !IsPictureLoaded();
     if (loadedHere) LoadImageAutoRotate(false, false);
-    struct UnloadAfter {
-        TImageItem* item;
-        bool active;
-        ~UnloadAfter() {
-            if (active) item->UnloadImage();
-        }
-    } unloadAfter{this, loadedHere};
+    detail::TUnloadAfter unloadAfter(this, loadedHere);
 
     if (quality < 1) quality = DefaultJpegQualityFor(*this);
     SaveImageToFile(this, *Picture(), sourceName, fileName_, keepExif, keepIptc, quality, 3, notifyShell,

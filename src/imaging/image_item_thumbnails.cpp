@@ -2,6 +2,7 @@
 // load of the picture, fitted into a square and stored as JPEG.
 #include <cmath>
 
+#include "imaging/detail/unload_after.h"
 #include "imaging/effect_processor.h"
 #include "imaging/image_collections.h"
 #include "imaging/image_item.h"
@@ -104,13 +105,7 @@ void TImageItem::CreateItemThumbnail(TStream& target, const TResizeSettings& set
     if (built.Size() == 0) {
         const bool loadedHere = !IsPictureLoaded();
         if (loadedHere) LoadImageAutoRotate(true, true);
-        struct UnloadAfter {
-            TImageItem* item;
-            bool active;
-            ~UnloadAfter() {
-                if (active) item->UnloadImage();
-            }
-        } unloadAfter{this, loadedHere};
+        detail::TUnloadAfter unloadAfter(this, loadedHere);
         if (IsPlaceholder()) return;  // no photo to show: the old thumbnail stays
         CreateScaledCopy(*Picture(), settings, built, false, false);
         if (updateExifThumb) UpdateExifThumbnail(true);

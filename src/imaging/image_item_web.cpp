@@ -7,6 +7,7 @@
 #include "imaging/blend_graphic.h"
 #include "imaging/captions.h"
 #include "imaging/colour_profile_settings.h"
+#include "imaging/detail/unload_after.h"
 #include "imaging/directions.h"
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
@@ -93,13 +94,7 @@ void TImageItem::CreateWebThumbnail(const std::string& folder, const TFrameDesig
     const std::string target = MakeWebImageFileName(folder, numberedName);
     const bool loadedHere = !IsPictureLoaded();
     if (loadedHere) LoadImageAutoRotate(false, false);
-    struct UnloadAfter {
-        TImageItem* item;
-        bool active;
-        ~UnloadAfter() {
-            if (active) item->UnloadImage();
-        }
-    } unloadAfter{this, loadedHere};
+    detail::TUnloadAfter unloadAfter(this, loadedHere);
     if (IsPlaceholder()) throw EEnvisionError("The picture could not be loaded: " + PlaceholderReason());
     if (settings->Width < 1) settings->Width = GetModelThumbSize(*this);
     if (IsRawExtension()) autoRotate = false;
@@ -158,13 +153,7 @@ void TImageItem::ExportWebImage(const std::string& folder, bool sharpen, const T
     {
         const bool loadedHere = !IsPictureLoaded();
         if (loadedHere) LoadImageAutoRotate(false, false);
-        struct UnloadAfter {
-            TImageItem* item;
-            bool active;
-            ~UnloadAfter() {
-                if (active) item->UnloadImage();
-            }
-        } unloadAfter{this, loadedHere};
+        detail::TUnloadAfter unloadAfter(this, loadedHere);
         if (IsPlaceholder()) throw EEnvisionError("The picture could not be loaded: " + PlaceholderReason());
         auto picture = std::make_unique<TDibGraphic>();
         picture->Assign(*Picture());

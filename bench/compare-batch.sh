@@ -11,6 +11,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+. "$here/compare-common.sh"
 runs=3
 count=20
 while getopts "n:c:" opt; do
@@ -24,10 +25,7 @@ shift $((OPTIND - 1))
 
 vx=${VX_BATCH:-$root/build/bench/vx-batch}
 [ -x "$vx" ] || { echo "compare-batch: $vx not built (make build)" >&2; exit 1; }
-im=""
-for c in /usr/bin/convert-im6.q16 /usr/bin/magick /usr/bin/convert; do
-  [ -x "$c" ] && { im=$c; break; }
-done
+im=$(find_imagemagick)
 [ -n "$im" ] || { echo "compare-batch: ImageMagick not found" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -65,7 +63,7 @@ median() {
     t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
     times+=($(((t1 - t0) / 1000000)))
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  median_of "${times[@]}"
 }
 
 first=${inputs[0]}

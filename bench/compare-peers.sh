@@ -11,6 +11,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+. "$here/compare-common.sh"
 runs=5
 size=800
 while getopts "n:s:" opt; do
@@ -24,11 +25,7 @@ shift $((OPTIND - 1))
 
 vx=${VX_RESIZE:-$root/build/bench/vx-resize}
 [ -x "$vx" ] || { echo "compare-peers: $vx not built (make build)" >&2; exit 1; }
-# The ImageMagick binary itself, not a wrapper script that may sit earlier on PATH.
-im=""
-for c in /usr/bin/convert-im6.q16 /usr/bin/magick /usr/bin/convert; do
-  [ -x "$c" ] && { im=$c; break; }
-done
+im=$(find_imagemagick)
 py=/usr/bin/python3
 
 work=$(mktemp -d)
@@ -55,8 +52,8 @@ measure() {
     cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d", (u + s) * 1000}')")
   done
   local w c
-  w=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  c=$(printf '%s\n' "${cpus[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  w=$(median_of "${walls[@]}")
+  c=$(median_of "${cpus[@]}")
   echo "$w $c"
 }
 

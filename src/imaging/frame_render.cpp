@@ -161,17 +161,7 @@ void RunLayerEffect(const TBaseFramer& layer, TDibGraphic& picture) {
     const TEffect effect = layer.Effect()->Effect();
     if (!EffectChangesPicture(effect) || effect == efConvertFile || effect == efSave || effect == efLoad)
         throw EEnvisionError("The effect \"" + EffectNames(effect) + "\" cannot fill a frame.");
-    auto* item = Construct<TImageItem>();
-    item->SetPicture(std::make_unique<TDibGraphic>(std::move(picture)));
-    try {
-        layer.Effect()->ApplyEffect(item);
-    } catch (...) {
-        picture = std::move(*item->Picture());
-        FreeObject(item);
-        throw;
-    }
-    picture = std::move(*item->Picture());
-    FreeObject(item);
+    detail::OnItem(picture, [&](TImageItem* item) { layer.Effect()->ApplyEffect(item); });
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 
 namespace vx::detail {
 
-namespace {
-// Runs the step on an item holding the picture; the picture comes back also when the step fails.
-template <typename Step>
-void OnItem(TDibGraphic& picture, Step step) {
+void OnItem(TDibGraphic& picture, const std::function<void(TImageItem*)>& step) {
     auto* item = Construct<TImageItem>();
     item->SetPicture(std::make_unique<TDibGraphic>(std::move(picture)));
     try {
@@ -20,7 +17,6 @@ void OnItem(TDibGraphic& picture, Step step) {
     picture = std::move(*item->Picture());
     FreeObject(item);
 }
-}  // namespace
 
 void ProcessorResize(TEffectProcessor& processor, TDibGraphic& picture,
                      const std::function<void(TResizeSettings&)>& setup) {

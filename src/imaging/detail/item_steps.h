@@ -7,6 +7,8 @@
 
 namespace vx::detail {
 
+// Runs the step on a temporary item holding the picture; the picture comes back also when the step fails.
+void OnItem(TDibGraphic& picture, const std::function<void(TImageItem*)>& step);
 // Settings start at their defaults; `setup` changes what the step needs.
 void ProcessorResize(TEffectProcessor& processor, TDibGraphic& picture,
                      const std::function<void(TResizeSettings&)>& setup);

@@ -13,17 +13,12 @@
 #include "imaging/image_library_unit.h"
 #include "imaging/lmx_transform.h"
 #include "metadata/tif.h"
+#include "testing/pixels.h"
 
 namespace vx {
 namespace {
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
+using testing::SamePixels;
 
 // An Adobe RGB (1998) space: its primaries, D65 and a gamma of 2.2.
 void WriteAdobeRgbProfile(const std::string& path) {

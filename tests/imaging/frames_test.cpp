@@ -17,6 +17,7 @@
 #include "platform/codecs/gif_graphic.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/parallel_for.h"
+#include "testing/pixels.h"
 #include "testing/settings_sandbox.h"
 
 namespace vx::testing {
@@ -38,13 +39,6 @@ void RunWithFormats(F body) {
     body();
 }
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
 
 Owned<TFrameDesign> NewDesign() {
     return Owned<TFrameDesign>(Construct<TFrameDesign>());

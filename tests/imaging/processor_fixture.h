@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "imaging/image_item.h"
+#include "testing/pixels.h"
 
 namespace vx::testing {
 
@@ -30,14 +31,6 @@ inline void GiveBusyPicture(TImageItem* item, int w, int h, TImageFormat format 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) g->SetPixelColor(x, y, Busy(x, y));
     item->SetPicture(std::move(g));
-}
-
-inline bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
 }
 
 }  // namespace vx::testing

@@ -10,6 +10,7 @@
 #include "imaging/hsl.h"
 #include "imaging/resize_transform.h"
 #include "platform/graphics/stretch_blit.h"
+#include "testing/pixels.h"
 
 namespace vx {
 namespace {
@@ -30,13 +31,7 @@ uint32_t Busy(int x, int y) {
     return Packed((x * 37 + y * 11) & 255, (x * x + 3 * y) & 255, (x ^ (y * 7)) & 255);
 }
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
+using testing::SamePixels;
 
 // --- the contract
 

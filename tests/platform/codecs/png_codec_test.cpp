@@ -7,6 +7,7 @@
 
 #include "platform/codecs/png_graphic.h"
 #include "platform/rtl/stream.h"
+#include "testing/pixels.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
@@ -29,13 +30,7 @@ TDibGraphic Pattern(TImageFormat format, int w, int h) {
     return g;
 }
 
-bool SamePixels(const TDibGraphic& a, const TDibGraphic& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-    return true;
-}
+using testing::SamePixels;
 
 TEST(PngCodec, EveryFormatRoundTripsWithItsLayout) {
     TLogPalette custom = DefaultPalette(ifColor16);

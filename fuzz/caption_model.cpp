@@ -1,29 +1,16 @@
 // Fuzzes the stored signature caption: a caption model's text read as the main window reads its "Caption"
 // setting, then every caption drawn on a small picture.
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "gui_fuzz.h"
 #include "imaging/captions.h"
 #include "picture_fuzz.h"
 
-namespace {
-void EnsureGui() {
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "caption_model";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnsureGui();
+    vx::fuzzing::EnsureGui("caption_model");
     vx::fuzzing::CapPictureSize();
     auto* model = vx::Construct<vx::TImageCaptionModel>();
     try {

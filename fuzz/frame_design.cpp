@@ -1,10 +1,10 @@
 // Fuzzes stored frame designs: a model of designs read from its component stream (mask and texture
 // streams included), then every design rendered onto a 24 x 16 picture.
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "gui_fuzz.h"
 #include "imaging/frame_render.h"
 #include "picture_fuzz.h"
 #include "platform/codecs/format_table.h"
@@ -32,15 +32,8 @@ const vx::TClassInfo& TFuzzDesigns::StaticClass() {
 }
 
 void EnsureGui() {
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "frame_design";
-        static char* argv[] = {name, nullptr};
-        vx::RegisterBuiltinGraphicFormats();
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    static const bool ready = (vx::RegisterBuiltinGraphicFormats(), vx::fuzzing::EnsureGui("frame_design"), true);
+    (void)ready;
 }
 
 }  // namespace

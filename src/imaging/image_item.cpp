@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "framework/settings_store.h"
+#include "imaging/format_bridges.h"
 #include "imaging/image_library.h"
 #include "metadata/tif.h"
 #include "platform/codecs/gif_graphic.h"
@@ -226,10 +227,10 @@ bool LoadImageFromFile(TImageItem* item, TDibGraphic& picture, const std::string
 }
 
 void TImageItem::LoadImage(bool previewOnly, bool halfSize, bool autoRotate) {
-    (void)previewOnly;
-    (void)halfSize;  // the preview and half-size switches belong to the RAW, PSD and PSP classes
+    (void)halfSize;
     if (Picture()->Empty()) {
         CreateGraphicForFile(*this, fileName_);
+        if (auto* psd = dynamic_cast<TEnPsdGraphic*>(Picture()); psd && previewOnly) psd->Preview = true;
         LoadImageFromFile(this, *Picture(), fileName_, 3);
         if (dynamic_cast<TJpegGraphic*>(Picture()) && !IsPlaceholder() && ReadResolutionSetting() == 1)
             ReadResolutionFromExif();

@@ -7,6 +7,7 @@
 
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
+#include "imaging/format_bridges.h"
 #include "imaging/image_item.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
@@ -19,8 +20,8 @@ namespace {
 
 struct LibraryState {
     // In the order of TLibraryClass.
-    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr,
-                                             nullptr, nullptr, NewGraphic<TPdfGraphic>};
+    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr,
+                                             NewGraphic<TEnPsdGraphic>, nullptr, nullptr, NewGraphic<TPdfGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};

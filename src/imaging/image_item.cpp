@@ -6,6 +6,7 @@
 #include "framework/settings_store.h"
 #include "imaging/format_bridges.h"
 #include "imaging/image_library.h"
+#include "imaging/raw_graphic.h"
 #include "metadata/tif.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/codecs/jpeg_graphic.h"
@@ -227,10 +228,18 @@ bool LoadImageFromFile(TImageItem* item, TDibGraphic& picture, const std::string
 }
 
 void TImageItem::LoadImage(bool previewOnly, bool halfSize, bool autoRotate) {
-    (void)halfSize;
     if (Picture()->Empty()) {
+        // A picture that converts at half size keeps doing so for the next file.
+        const auto* before = dynamic_cast<const TRawGraphic*>(Picture());
+        const bool converterHalfSize = before && before->ConverterHalfSize;
         CreateGraphicForFile(*this, fileName_);
-        if (auto* psd = dynamic_cast<TEnPsdGraphic*>(Picture()); psd && previewOnly) psd->Preview = true;
+        if (auto* raw = dynamic_cast<TRawGraphic*>(Picture())) {
+            raw->ConverterHalfSize = converterHalfSize;
+            if (previewOnly) raw->Preview = true;
+            if (halfSize) raw->HalfSizePreview = true;
+        } else if (auto* psd = dynamic_cast<TEnPsdGraphic*>(Picture()); psd && previewOnly) {
+            psd->Preview = true;
+        }
         LoadImageFromFile(this, *Picture(), fileName_, 3);
         if (dynamic_cast<TJpegGraphic*>(Picture()) && !IsPlaceholder() && ReadResolutionSetting() == 1)
             ReadResolutionFromExif();
@@ -251,6 +260,13 @@ void TImageItem::LoadImageAutoRotate(bool previewOnly, bool halfSize) {
 }
 
 void TImageItem::UnloadImage() {
+    // A RAW picture's half-size conversion stays for the next load, as its picture object would.
+    if (const auto* raw = dynamic_cast<const TRawGraphic*>(Picture()); raw && raw->ConverterHalfSize) {
+        auto empty = std::make_unique<TRawGraphic>();
+        empty->ConverterHalfSize = true;
+        SetPicture(std::move(empty));
+        return;
+    }
     SetPicture(std::make_unique<TDibGraphic>());
 }
 

@@ -9,6 +9,7 @@
 #include "framework/settings_store.h"
 #include "imaging/format_bridges.h"
 #include "imaging/image_item.h"
+#include "imaging/raw_graphic.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
 #include "platform/codecs/pdf_graphic.h"
@@ -21,7 +22,8 @@ namespace {
 struct LibraryState {
     // In the order of TLibraryClass.
     std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr,
-                                             NewGraphic<TEnPsdGraphic>, nullptr, nullptr, NewGraphic<TPdfGraphic>};
+                                             NewGraphic<TEnPsdGraphic>, nullptr, nullptr, NewGraphic<TPdfGraphic>,
+                                             NewGraphic<TRawGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};

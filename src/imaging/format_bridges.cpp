@@ -1,6 +1,8 @@
 #include "imaging/format_bridges.h"
 
+#include "framework/public_unit.h"
 #include "imaging/embedded_jpeg.h"
+#include "platform/codecs/png_graphic.h"
 #include "platform/codecs/psd_graphic.h"
 #include "platform/rtl/file_names.h"
 
@@ -33,6 +35,18 @@ void TEnPsdGraphic::LoadFromStream(TStream& stream) {
 
 void TEnPsdGraphic::SaveToStream(TStream& stream) {
     TPsdGraphic().SaveToStream(stream);
+}
+
+void TStnGraphic::LoadFromFile(const std::string&) {
+    TMemoryStream stream;
+    LoadResourceToStream("STNBITMAP", "BITMAP", &stream);
+    TPngGraphic png;
+    png.LoadFromStream(stream);
+    Assign(png);
+}
+
+void TStnGraphic::LoadFromStream(TStream&) {
+    LoadFromFile("");
 }
 
 }  // namespace vx

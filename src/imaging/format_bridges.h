@@ -1,6 +1,7 @@
 #pragma once
 // The picture classes of the image library for Photoshop and Paint Shop Pro files and the placeholder format:
 // each can show the JPEG preview its file embeds instead of decoding the file.
+#include "platform/codecs/ppm_graphic.h"
 #include "platform/graphics/dib_graphic.h"
 
 namespace vx {
@@ -20,6 +21,15 @@ public:
     void SaveToStream(TStream& stream) override;
 
     bool Preview = false;
+};
+
+// Fractal files are not read: the picture is the program's built-in "STNBITMAP".
+class TStnGraphic : public TPpmGraphic {
+public:
+    std::string ClassName() const override { return "TStnGraphic"; }
+
+    void LoadFromFile(const std::string& path) override;
+    void LoadFromStream(TStream& stream) override;
 };
 
 }  // namespace vx

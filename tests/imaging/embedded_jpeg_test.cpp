@@ -1,4 +1,4 @@
-// The embedded-JPEG scan and the Photoshop class that uses it for its preview.
+// The embedded-JPEG scan, the Photoshop class that uses it for its preview, and the fractal placeholder.
 #include "imaging/embedded_jpeg.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +166,17 @@ TEST_F(ImageItemTest, PhotoshopPreviewShowsOnlyAThumbnailAboveItsMinimum) {
     psd.Preview = true;
     psd.LoadFromFile(File("absent.psd"));
     EXPECT_TRUE(psd.Empty());
+}
+
+// A fractal file is never read: any ".stn" file, even an empty one, shows the built-in picture.
+TEST_F(ImageItemTest, FractalFilesShowTheBuiltInPicture) {
+    const std::string path = File("plant.stn");
+    std::ofstream(path).put('x');
+    auto item = NewItem(path);
+    item->LoadImageAutoRotate(false, false);
+    EXPECT_EQ(item->Picture()->ClassName(), "TStnGraphic");
+    EXPECT_FALSE(item->IsPlaceholder());
+    EXPECT_EQ(item->ImageSize(), "160x120");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "imaging/embedded_jpeg.h"
 #include "platform/codecs/png_graphic.h"
 #include "platform/codecs/psd_graphic.h"
+#include "platform/codecs/psp_graphic.h"
 #include "platform/rtl/file_names.h"
 
 namespace vx {
@@ -35,6 +36,24 @@ void TEnPsdGraphic::LoadFromStream(TStream& stream) {
 
 void TEnPsdGraphic::SaveToStream(TStream& stream) {
     TPsdGraphic().SaveToStream(stream);
+}
+
+void TEnPspGraphic::LoadFromFile(const std::string& path) {
+    if (!FileExists(path)) return;
+    if (Preview && LoadPreview(path, kPspPreviewMinPixels, *this)) return;
+    TPspGraphic reader;
+    reader.LoadFromFile(path);
+    Assign(reader);
+}
+
+void TEnPspGraphic::LoadFromStream(TStream& stream) {
+    TPspGraphic reader;
+    reader.LoadFromStream(stream);
+    Assign(reader);
+}
+
+void TEnPspGraphic::SaveToStream(TStream& stream) {
+    TPspGraphic().SaveToStream(stream);
 }
 
 void TStnGraphic::LoadFromFile(const std::string&) {

@@ -23,6 +23,18 @@ public:
     bool Preview = false;
 };
 
+class TEnPspGraphic : public TDibGraphic {
+public:
+    std::string ClassName() const override { return "TEnPspGraphic"; }
+
+    // As TEnPsdGraphic, with the Paint Shop Pro minimum.
+    void LoadFromFile(const std::string& path) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+
+    bool Preview = false;
+};
+
 // Fractal files are not read: the picture is the program's built-in "STNBITMAP".
 class TStnGraphic : public TPpmGraphic {
 public:

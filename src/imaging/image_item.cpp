@@ -239,6 +239,8 @@ void TImageItem::LoadImage(bool previewOnly, bool halfSize, bool autoRotate) {
             if (halfSize) raw->HalfSizePreview = true;
         } else if (auto* psd = dynamic_cast<TEnPsdGraphic*>(Picture()); psd && previewOnly) {
             psd->Preview = true;
+        } else if (auto* psp = dynamic_cast<TEnPspGraphic*>(Picture()); psp && previewOnly) {
+            psp->Preview = true;
         }
         LoadImageFromFile(this, *Picture(), fileName_, 3);
         if (dynamic_cast<TJpegGraphic*>(Picture()) && !IsPlaceholder() && ReadResolutionSetting() == 1)

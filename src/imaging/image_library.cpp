@@ -22,7 +22,8 @@ namespace {
 struct LibraryState {
     // In the order of TLibraryClass.
     std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr,
-                                             NewGraphic<TEnPsdGraphic>, nullptr, NewGraphic<TStnGraphic>,
+                                             NewGraphic<TEnPsdGraphic>, NewGraphic<TEnPspGraphic>,
+                                             NewGraphic<TStnGraphic>,
                                              NewGraphic<TPdfGraphic>,
                                              NewGraphic<TRawGraphic>};
     bool rawConverter = false;

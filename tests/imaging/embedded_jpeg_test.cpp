@@ -8,6 +8,7 @@
 #include "imaging/format_bridges.h"
 #include "imaging/image_item_fixture.h"
 #include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/psp_writer.h"
 
 namespace vx {
 namespace {
@@ -166,6 +167,25 @@ TEST_F(ImageItemTest, PhotoshopPreviewShowsOnlyAThumbnailAboveItsMinimum) {
     psd.Preview = true;
     psd.LoadFromFile(File("absent.psd"));
     EXPECT_TRUE(psd.Empty());
+}
+
+// A Paint Shop Pro file with a 120 x 90 JPEG thumbnail composite over 200 x 150 layers: 10800 pixels are
+// enough for its preview, and without the preview flag the layers show.
+TEST_F(ImageItemTest, PaintShopProPreviewShowsItsJpegComposite) {
+    using codecs::testing::Layer;
+    const codecs::testing::PspWriter w(5, codecs::kPspRle);
+    Layer back{0, 0, 200, 150};
+    back.pixels.assign(200 * 150, codecs::RgbColor{10, 200, 30});
+    const std::string path = File("layers.pspimage");
+    const std::vector<uint8_t> bytes = w.File(200, 150, 24, {back}, {}, w.JpegComposite(Jpeg(120, 90), 120, 90, 1));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    for (bool previewOnly : {true, false}) {
+        auto item = NewItem(path);
+        item->LoadImageAutoRotate(previewOnly, false);
+        EXPECT_EQ(item->Picture()->ClassName(), "TEnPspGraphic");
+        EXPECT_EQ(item->Picture()->Width(), previewOnly ? 120 : 200);
+    }
 }
 
 // A fractal file is never read: any ".stn" file, even an empty one, shows the built-in picture.

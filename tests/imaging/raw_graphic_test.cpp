@@ -63,6 +63,9 @@ void WriteTwoPageTiff(const std::string& path, int lastWidth = 64, int lastHeigh
     ASSERT_EQ(status, 0);
 }
 
+constexpr const char* kRawExtensions[] = {"CRW", "CR2", "NEF", "PEF", "RAW", "X3F",
+                                          "MRW", "ORF", "DNG", "RAF", "DCR", "SRF"};
+
 class RawTest : public ImageItemTest {
 protected:
     void SetUp() override {
@@ -70,11 +73,13 @@ protected:
         setenv("VX_FAKE_RAW_LOG", log.c_str(), 1);
         unsetenv("VX_FAKE_RAW_RESULT");
         UseModule(VX_FAKE_RAWCONV);
+        RegisterGraphicFormats();  // now with the RAW rows
     }
     void TearDown() override {
         unsetenv("VX_FAKE_RAW_LOG");
         unsetenv("VX_FAKE_RAW_RESULT");
         FindRawConverter(File("no-such-folder"));
+        for (const char* ext : kRawExtensions) UnregisterGraphicFormat(ext);
         ImageItemTest::TearDown();
     }
     // The module as the program folder's converter.
@@ -203,8 +208,7 @@ TEST_F(RawTest, TheConverterIsLookedForInTwoPlaces) {
     FindRawConverter(program);
     EXPECT_EQ(RawConverterPath(), program + "/dcraw.so");
     RegisterGraphicFormats();
-    for (const char* ext : {"CRW", "CR2", "NEF", "PEF", "RAW", "X3F", "MRW", "ORF", "DNG", "RAF", "DCR", "SRF"})
-        EXPECT_TRUE(IsGraphicFormatRegistered(ext)) << ext;
+    for (const char* ext : kRawExtensions) EXPECT_TRUE(IsGraphicFormatRegistered(ext)) << ext;
     auto item = NewItem(Raw("g.MRW"));
     item->LoadImageAutoRotate(false, false);
     EXPECT_EQ(item->Picture()->ClassName(), "TRawGraphic");

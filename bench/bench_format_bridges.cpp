@@ -1,7 +1,8 @@
 // The embedded-preview scan and the Photoshop reader, each beside what it must keep up with: the scan over a
 // 25 MB file with a 1.5 MB preview near its end beside one read of the file plus one decode of the preview
 // (ratio = Scan / (ReadFile + DecodePreview)); a 6000 x 4000 run-length PSD beside ImageMagick's
-// `convert in.psd[0] ppm:-`.
+// `convert in.psd[0] ppm:-`; RunRawConverter on a 3000 x 2000 DNG beside `dcraw_emu` with the same options,
+// and the whole RAW load (conversion, PPM, development) beside both.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <random>
 
+#include "imaging/dng_writer.h"
 #include "imaging/embedded_jpeg.h"
+#include "imaging/raw_graphic.h"
 #include "platform/codecs/detail/psd_format.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/rtl/stream.h"
@@ -106,6 +109,45 @@ void PsdPeerImageMagick(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
 }
 BENCHMARK(PsdPeerImageMagick)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::string& DngFile() {
+    static const std::string path = [] {
+        const std::string p = Folder() + "/sensor.dng";
+        if (!vx::testing::WriteDng(p, 3000, 2000)) std::abort();
+        // the converter module beside the benchmarks' build
+        vx::FindRawConverter(VX_BIN_DIR);
+        return p;
+    }();
+    return path;
+}
+
+void RawConverter(benchmark::State& state) {
+    const std::string& dng = DngFile();
+    auto* model = vx::Construct<vx::TRawSettingsModel>();
+    for (auto _ : state) {
+        vx::TRawGraphic picture;
+        vx::RunRawConverter(picture, dng, Folder() + "/out.ppm", *model->Settings);
+    }
+    vx::FreeObject(model);
+}
+BENCHMARK(RawConverter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RawPeerDcrawEmu(benchmark::State& state) {
+    const std::string command = "dcraw_emu -q 3 -a -w -g 1.4285714 0 -b 1 -Z '" + Folder() + "/emu.ppm' '" + DngFile() + "'";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("dcraw_emu failed");
+}
+BENCHMARK(RawPeerDcrawEmu)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RawWholeLoad(benchmark::State& state) {
+    const std::string& dng = DngFile();
+    for (auto _ : state) {
+        vx::TRawGraphic picture;
+        picture.LoadFromFile(dng);
+        benchmark::DoNotOptimize(picture.Width());
+    }
+}
+BENCHMARK(RawWholeLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -144,6 +144,19 @@ TEST_F(RawTest, ASidecarWinsOverTheExtensionsSettings) {
     EXPECT_EQ(Arguments(lines[0]), "1 0 1 1 0 0.3 1 1 1 1");
 }
 
+// The settings' development after the conversion: here a brightening, and a levels step that leaves a flat
+// picture flat.
+TEST_F(RawTest, TheConvertedPictureIsDevelopedByItsSettings) {
+    WriteRegistryValue("Raw\\.MRW", "Settings", Variant(SettingsText([](TRawSettings& s) { s.AfterBrightness = 40; })));
+    TRawGraphic g;
+    g.LoadFromFile(Raw("dev.MRW"));
+    const TColor c = PackedToColor(g.PixelColor(1, 1));
+    EXPECT_GT(GetRValue(c), 200);
+    EXPECT_GT(GetGValue(c), 100);
+    EXPECT_GT(GetBValue(c), 50);
+    EXPECT_EQ(g.PixelColor(1, 1), g.PixelColor(5, 3));
+}
+
 TEST_F(RawTest, ConverterHalfSizeForcesHalfSize) {
     TRawGraphic g;
     g.ConverterHalfSize = true;
@@ -341,6 +354,18 @@ TEST_F(RawTest, TheRealModuleConvertsADngAsDcrawEmuDoes) {
         }
     }
     FreeObject(model);
+}
+
+// A DNG's only page is sensor data the TIFF class cannot show: the preview path goes on to convert it.
+TEST_F(RawTest, ADngWithoutAPreviewPageConverts) {
+    UseModule(VX_RAWCONV);
+    const std::string dng = File("t.dng");
+    ASSERT_TRUE(testing::WriteDng(dng));
+    TRawGraphic g;
+    g.Preview = true;
+    g.LoadFromFile(dng);
+    EXPECT_EQ(g.Width(), 64);
+    EXPECT_FALSE(TempFolderHasPpm());
 }
 
 // A sidecar's values are outside data: the module refuses nonsense rather than passing it to the library.

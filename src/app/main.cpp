@@ -12,6 +12,7 @@
 #include "imaging/image_item.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
+#include "imaging/raw_graphic.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/ui/macro_param_editor_frame.h"
 #include "metadata/xmp_packet.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
             QApplication::restoreOverrideCursor();
     });
     vx::InitEffectProcessor();
+    vx::InitRawConverter();  // before the format registration: the RAW rows need the converter
     vx::InitImageLibrary();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     vx::DoneMacroParamEditorHandler();
     vx::SetSaveReadOnlyQuestion(nullptr);
     vx::DoneImageLibrary();
+    vx::DoneRawConverter();
     vx::DoneEffectProcessor();
     vx::SetBusyCursorHandler(nullptr);
     vx::DoneJpegImage();

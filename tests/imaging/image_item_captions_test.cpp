@@ -131,6 +131,39 @@ TEST_F(ImageItemCaptionTest, WriteExifPhotoDateIsReadBackAndRefusesDamage) {
     EXPECT_FALSE(plain->WriteExifPhotoDate(when));
 }
 
+// An ICC profile announced in two chunks of which only the first is there: the file's metadata cannot be
+// read whole, so no rewrite may replace it.
+void AddHalfIccProfile(const std::string& path) {
+    std::vector<uint8_t> bytes = Bytes(path);
+    size_t at = 2;
+    if (bytes[2] == 0xFF && bytes[3] == 0xE1) at = 4 + ((bytes[4] << 8) | bytes[5]);
+    std::vector<uint8_t> segment = {0xFF, 0xE2, 0, 0};
+    const char id[] = "ICC_PROFILE";
+    segment.insert(segment.end(), id, id + sizeof id);
+    segment.insert(segment.end(), {1, 2});
+    segment.resize(segment.size() + 40, 7);
+    segment[2] = static_cast<uint8_t>((segment.size() - 2) >> 8);
+    segment[3] = static_cast<uint8_t>(segment.size() - 2);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
+    WriteFileAtomic(path, bytes);
+}
+
+// A refused rewrite leaves the file as it was, and the item must not show what was never written.
+TEST_F(ImageItemCaptionTest, RefusedRewriteLeavesTheItemShowingTheFile) {
+    const std::string photo = Camera("half.jpg", "-ModifyDate='2001:01:01 01:01:01' -Orientation#=6");
+    AddHalfIccProfile(photo);
+    const std::vector<uint8_t> before = Bytes(photo);
+    auto item = NewItem(photo);
+    EXPECT_FALSE(item->WriteExifPhotoDate(EncodeDate(2010, 6, 5)));
+    EXPECT_EQ(item->GetExifValue("DateTime", 63), "2001:01:01 01:01:01");
+    item->RefreshFileInfo(false);
+    EXPECT_EQ(item->BuildCaptionText("%yyyy", nullptr, 0, 1), "2001");
+    item->UpdateExifOrientation(false, false, 90);
+    EXPECT_EQ(item->GetExifValue("Orientation", 63), "CounterClockwise 90°");  // 6, as written
+    EXPECT_EQ(Bytes(photo), before);
+    EXPECT_EQ(Exiftool("-s3 -ModifyDate -Orientation#", photo), "2001:01:01 01:01:01\n6\n");
+}
+
 TEST_F(ImageItemCaptionTest, CounterHasTheCollectionsDigits) {
     TImageItems items("Items", 0, nullptr);
     for (int i = 0; i < 120; ++i) items.AddObject();

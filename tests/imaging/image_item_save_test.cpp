@@ -163,6 +163,30 @@ TEST_F(ImageItemSaveTest, PlaceholderIsNeverSavedOverThePhoto) {
     EXPECT_FALSE(item->IsPlaceholder());
 }
 
+// A placeholder save is refused before it asks about a read-only file, clears its flag or makes folders.
+TEST_F(ImageItemSaveTest, PlaceholderSaveTouchesNothingAroundTheFile) {
+    const std::string photo = File("ro.jpg");
+    testing::WriteJpeg(photo);
+    ::chmod(photo.c_str(), 0444);
+    int asked = 0;
+    SetSaveReadOnlyQuestion([&](const std::string&, const std::string&) {
+        ++asked;
+        return mrYes;
+    });
+    auto item = NewItem(File("missing.jpg"));
+    item->LoadImageAutoRotate(false, false);
+    ASSERT_TRUE(item->IsPlaceholder());
+    item->SetFileName(photo);
+    EXPECT_THROW(item->SaveToOwnFile(90, "", false, false, false), Exception);
+    EXPECT_EQ(asked, 0);
+    struct stat st {};
+    ::stat(photo.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    item->SetFileName(File("new/sub/out.jpg"));
+    EXPECT_THROW(item->SaveToOwnFile(90, "", false, false, false), Exception);
+    EXPECT_FALSE(std::filesystem::exists(File("new")));
+}
+
 TEST_F(ImageItemSaveTest, SaveIntoReadOnlyFolderLeavesItUntouched) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string folder = File("locked");

@@ -102,8 +102,7 @@ bool TVendrixController::HasPicture() const {
 
 std::string TVendrixController::WindowCaption() const {
     std::string caption = "Vendrix " + GetAppVersion();
-    if (!fileName_.empty())
-        caption += " - " + fileName_ + " " + Format("(%dx%d)", {Picture()->Width(), Picture()->Height()});
+    if (!fileName_.empty()) caption += " - " + fileName_ + " " + Format("(%dx%d)", {loadedWidth_, loadedHeight_});
     return caption;
 }
 
@@ -117,6 +116,8 @@ void TVendrixController::StoreCaptionSetting() {
 
 void TVendrixController::ReadDocument(const std::string& path) {
     fileName_ = path;
+    loadedWidth_ = Picture()->Width();
+    loadedHeight_ = Picture()->Height();
     backup_.reset();
     document_->Clear();
     document_->FileName = path;
@@ -257,7 +258,8 @@ void TVendrixController::ActSave() {
         return;
     }
     std::string suffix;
-    if (Settings.FTPAfter && UploadWithFtpDialog({saved})) suffix = "and uploaded";
+    // A close asked for during the search waits only for the file; no dialog opens over the closing window.
+    if (Settings.FTPAfter && !closeRequested_ && UploadWithFtpDialog({saved})) suffix = "and uploaded";
     view_.ShowInfo("Image is saved to " + saved + " " + suffix);
 }
 

@@ -56,10 +56,6 @@ bool Matches(const TImageItem& item, const std::string& fileName, TMediumType me
 
 }  // namespace
 
-void SortByImageName(TImageItems& items) {
-    items.Sort({"ImageName"}, 0);
-}
-
 int CountLoadedImages(const TImageItems& items) {
     int n = 0;
     for (int i = 0; i < items.Count(); ++i)
@@ -112,6 +108,7 @@ const TClassInfo& TImageCollection::StaticClass() {
             [](C& c, bool v) { c.UpToParentEntry = v; });
         str("Remark", &C::Remark);
         b.Bool("Locked", &C::Locked, &C::SetLocked);
+        b.Method("_Sort", &C::SortCommand, nullptr);
         return std::cref(b.Register());
     }();
     return info;
@@ -132,6 +129,7 @@ void TImageCollection::DescribeProps() {
     TXOMObject::DescribeProps();
     DefineProp("CollectionDescription", ptcStringList);
     for (const char* hidden : {"Items", "FromExplorer", "FromCatalog", "ViewStyle"}) DefineProp(hidden, 0);
+    DefineProp("_Sort", ptcMethod)->Caption = "&Sort by Name";
 }
 
 int TImageCollection::Images() const {
@@ -171,6 +169,10 @@ void TImageCollection::SetLocked(bool value) {
     for (int i = 0; i < subFolders_->Count(); ++i) subFolders_->GetItem(i)->SetLocked(value);
 }
 
+TEvent<void()> TImageCollection::SortCommand() const {
+    return TEvent<void()>::Bind<&TImageItems::SortByImageName>(items_);
+}
+
 int TImageCollection::ImageCount() const {
     return items_->Count();
 }
@@ -182,7 +184,7 @@ void TImageCollection::CreateThumbnails(bool recursive, const std::function<void
             if (onItem) onItem(item);
             TResizeSettings* defaults = DefaultResizeSettings();
             if (defaults) {
-                defaults->ApplyDefaults();
+                defaults->SetDefaults();
                 TImageModel* model = GetOwningImageModel(*item);
                 defaults->Width = model && model->Options ? model->Options->ThumbSize : 120;
             }

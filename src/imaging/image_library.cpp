@@ -7,7 +7,9 @@
 
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
+#include "imaging/image_collections.h"
 #include "imaging/image_item.h"
+#include "imaging/options.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
 #include "platform/codecs/pdf_graphic.h"
@@ -19,8 +21,9 @@ namespace {
 
 struct LibraryState {
     // In the order of TLibraryClass.
-    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr,
-                                             nullptr, nullptr, NewGraphic<TPdfGraphic>};
+    std::array<TGraphicFactory, 8> factories{
+        NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr, nullptr, nullptr,
+        NewGraphic<TPdfGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};
@@ -139,6 +142,11 @@ void LockedAssignString(std::string& dest, const std::string& source) {
 
 void InitImageItems() {
     ResetReadResolutionSetting();
+    // "Default quality" of an item in an image model is the model's JPEG save quality.
+    SetOwnerJpegQuality([](const TImageItem& item) {
+        const TImageModel* model = GetOwningImageModel(item);
+        return model && model->Options ? model->Options->JPGSaveQuality : 0;
+    });
     RegisterGraphicFormats();
 }
 

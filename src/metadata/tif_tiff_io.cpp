@@ -270,10 +270,9 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
         TIPTCResource& resource = *resourceOwned;
         resource.Code = kResourceIptc;
         EncodeIptc(resource, IPTCIFD, tboMotorola);
-        TMemoryStream written;
-        resource.SaveToStream(written, tboMotorola);
-        // The whole resource, padded (never cut) to whole components.
-        std::vector<uint8_t> bytes = written.TakeBytes();
+        // The IIM datasets themselves, as other readers expect in this tag (a Photoshop resource header made
+        // exiftool refuse the block); padded, never cut, to whole components. The reader takes both forms.
+        std::vector<uint8_t> bytes = resource.Data;
         const size_t cs = static_cast<size_t>(std::max(1, ComponentSize(t->DataFormat)));
         bytes.resize((bytes.size() + cs - 1) / cs * cs, 0);
         t->Components = static_cast<uint32_t>(bytes.size() / cs);

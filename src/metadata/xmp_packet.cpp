@@ -296,8 +296,8 @@ Variant TXMP::TextToValue(const TMacroParam* param, const std::string& text) con
         case dtDateTime: {
             // A date-time written empty is no date.
             if (Trim(text).empty()) return Variant::Null();
-            const TDateTime t = XMPToDateTime(text);
-            if (t == 0) return text;
+            TDateTime t = 0;
+            if (!TryXMPToDateTime(text, t) || t == 0) return text;
             return Variant::FromDateTime(t);
         }
         default:
@@ -393,6 +393,8 @@ void TXMP::ParseArrayItems(TXmlNode container, TMacroParam* schema, TMacroParam*
             e = array->AddArrayElement(Variant::Null());
             if (!e) return;
             e->SetParamType(ContainerKind(first));
+            // Its own items are simple unless they show otherwise; they must not inherit the outer kind.
+            e->SetArrayElementParamType(ptVariable);
             e->ArrayContent()->Clear();
             ParseArrayItems(first, schema, e, depth + 1);
             continue;
@@ -403,7 +405,7 @@ void TXMP::ParseArrayItems(TXmlNode container, TMacroParam* schema, TMacroParam*
         if (!e) return;
         if (structure) {
             e->SetParamType(ptStructure);
-        } else if (e->ParamType() == ptStructure) {
+        } else if (e->ParamType() == ptStructure || IsArrayParamType(e->ParamType())) {
             e->SetParamType(ptVariable);
         }
         ParseValue(li, schema, e, depth + 1);

@@ -115,3 +115,38 @@ TEST_F(ImageItemTest, ImageModelSavesWithoutReadingFilesAndLoadsItsSteps) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemTest, DefaultQualityOfAModelsItemIsTheModelsSaveQuality) {
+    if (!testing::HaveProgram("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+    InitImageItems();
+    testing::WriteJpeg(File("a.jpg"));
+    std::unique_ptr<TImageModel, Freed> model(Construct<TImageModel>());
+    model->Options->JPGSaveQuality = 77;
+    TImageCollection* c = model->Galleries->GetItem(0)->Collections()->AddObject();
+    TImageItem* item = c->Items()->AddObject();
+    item->SetFileName(File("a.jpg"));
+    ASSERT_TRUE(item->SaveToOwnFile(0, "", false, false, false));
+    EXPECT_EQ(testing::RunCommand("identify -format %Q '" + File("a.jpg") + "'"), "77");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ImageItemTest, SortCommandOrdersItemsByName) {
+    std::unique_ptr<TImageCollection, Freed> root(Construct<TImageCollection>());
+    for (const char* name : {"c.jpg", "a.jpg", "B.jpg"})
+        root->Items()->AddObject()->SetFileName(std::string("/p/") + name);
+    root->SortCommand()();
+    std::vector<std::string> names;
+    for (int i = 0; i < root->Items()->Count(); ++i) names.push_back(root->Items()->GetItem(i)->ImageName());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "B.jpg", "c.jpg"}));
+}
+
+}  // namespace
+}  // namespace vx

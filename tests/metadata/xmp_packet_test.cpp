@@ -107,6 +107,44 @@ TEST(XmpPacketRead, RootsAndDeclarationsAnywhere) {
     EXPECT_EQ(bare->GetValue(kNsDc, "dc:source"), Variant("t"));
 }
 
+TEST(XmpPacketRead, ArraysInsideArraysKeepTheirValues) {
+    // The inner elements took the outer array's element kind and read their text as an empty container.
+    const std::string text = Packet(
+        "<rdf:Description rdf:about='' xmlns:my='http://example.com/my/'><my:Nested><rdf:Seq>"
+        "<rdf:li><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></rdf:li>"
+        "<rdf:li><rdf:Alt><rdf:li xml:lang='x-default'>z</rdf:li></rdf:Alt></rdf:li>"
+        "</rdf:Seq></my:Nested></rdf:Description>");
+    auto x = Parse(text);
+    const TMacroParam* nested = x->FindData("http://example.com/my/", "my:Nested");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->ArrayContent()->Count(), 2);
+    const TMacroParam* bag = nested->ArrayContent()->GetItem(0);
+    EXPECT_EQ(bag->ParamType(), ptBag);
+    ASSERT_EQ(bag->ArrayContent()->Count(), 2);
+    EXPECT_EQ(bag->ArrayContent()->GetItem(0)->ParamContent(), Variant("x"));
+    EXPECT_EQ(bag->ArrayContent()->GetItem(1)->ParamContent(), Variant("y"));
+    EXPECT_EQ(nested->ArrayContent()->GetItem(1)->ParamType(), ptAlternative);
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<rdf:li>y</rdf:li>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<rdf:li xml:lang=\"x-default\">z</rdf:li>"), std::string::npos) << out;
+    EXPECT_EQ(Built(*Parse(out)), out) << "a second round trip changes nothing";
+}
+
+TEST(XmpPacketRead, DatesThatDoNotConvertStayAsWritten) {
+    // They became today's date, or lost their time, and were written back so.
+    TzScope tz("UTC0");
+    auto x = Parse(Packet(
+        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+        "<xmp:CreateDate>unknown</xmp:CreateDate><xmp:ModifyDate>2005-06-07T25:99:00</xmp:ModifyDate>"
+        "<xmp:MetadataDate>2005-06-07T12:00:00Z</xmp:MetadataDate></rdf:Description>"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:CreateDate"), Variant("unknown"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:ModifyDate"), Variant("2005-06-07T25:99:00"));
+    EXPECT_TRUE(x->GetValue(kNsXap, "xap:MetadataDate").IsDate());
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<xap:CreateDate>unknown</xap:CreateDate>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<xap:ModifyDate>2005-06-07T25:99:00</xap:ModifyDate>"), std::string::npos) << out;
+}
+
 TEST(XmpPacketRead, WithoutRdfTellsUnlessSilent) {
     MessageScope messages;
     auto x = Parse("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
@@ -423,6 +461,36 @@ TEST_F(XmpJudges, OurPacketsInEveryContainerReadCleanly) {
         ASSERT_TRUE(back->ReadFromImage(file));
         EXPECT_EQ(back->GetValue(kNsPhotoshop, "photoshop:City"), Variant("K\xC3\xB6ln"));
         EXPECT_EQ(back->GetValue(kNsLmx, "lmx:TagString"), Variant("tags"));
+    }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(XmpTool, ExitsWithTheReasonWhenAFileGivesNoPacket) {
+    // A sidecar that could not be read printed an empty packet and exited 0.
+    testing::TempDir dir;
+    const std::string hostile = dir.file("hostile.xmp"), good = dir.file("good.xmp");
+    std::ofstream(hostile) << "<!DOCTYPE r [<!ENTITY e 'x'>]><rdf:RDF/>";
+    std::ofstream(good) << Packet("<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/' dc:source='s'/>");
+    struct Case {
+        std::string file;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {hostile, 1, "is no XMP packet that can be read"},
+        {dir.file("missing.jpg"), 1, "holds no XMP packet"},
+        {good, 0, "<dc:source>s</dc:source>"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const std::string out = testing::RunCommand(testing::ToolPath() + " xmp '" + c.file + "' 2>&1", &status);
+        EXPECT_EQ(status != 0, c.status != 0) << c.file << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.file << "\n" << out;
     }
 }
 

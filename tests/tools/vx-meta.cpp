@@ -64,12 +64,18 @@ int Xmp(const std::string& file) {
     auto* packet = vx::Construct<vx::TXMP>(true);
     packet->Silent = true;
     const bool found = packet->LoadFromFile(file);
+    // A sidecar that exists but is no XML we read (or is too large) has no packet either.
+    const bool read = found && packet->HasPacket();
     std::vector<std::string> lines;
-    if (found) packet->AppendXMLTo(lines);
+    if (read) packet->AppendXMLTo(lines);
     vx::FreeObject(packet);
     vx::DoneXmpSchemaCatalogue();
     if (!found) {
         std::fprintf(stderr, "vx-meta: %s holds no XMP packet\n", file.c_str());
+        return 1;
+    }
+    if (!read) {
+        std::fprintf(stderr, "vx-meta: %s is no XMP packet that can be read\n", file.c_str());
         return 1;
     }
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());

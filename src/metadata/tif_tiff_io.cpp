@@ -113,12 +113,14 @@ std::string TTif::XMPPacketBytes() const {
 namespace {
 
 // Reads one stand-alone directory at base + offset when that lies inside the stream.
-void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
-    if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return;
+// False when the pointer leads outside the structure: the directory it names was not read.
+bool ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
+    if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return false;
     const int64_t remembered = stream.Position();
     stream.SetPosition(base + offset);
     ifd.LoadFromStream(stream, order, &stream, quick, base);
     stream.SetPosition(remembered);
+    return true;
 }
 
 }  // namespace
@@ -154,13 +156,14 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         next = IFDs.Add()->LoadFromStream(stream, ByteOrder, &stream, quick, base);
     }
 
+    // A directory that cannot be reached is still in the file; a rewrite from this document would drop it.
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
-        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick);
+        if (!ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick)) loadComplete_ = false;
     if (quick) return;
     if (const TTifTag* t = ExifIFD.FindTag(kTagInteropOffset))
-        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false);
+        if (!ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false)) loadComplete_ = false;
     if (auto [d, t] = IFDs.FindTag(kTagGpsOffset); t)
-        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
+        if (!ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false)) loadComplete_ = false;
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
         auto blockOwned = detail::MakeOwned<TIPTCResource>();

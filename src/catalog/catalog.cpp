@@ -293,12 +293,9 @@ void TCatalogManager::MoveEntry(TCatalogItem& entry, const std::string& oldName,
     AssignImageItem(entry, *image, true);
     if (namedAfterFile) entry.ImageName = ExtractFileName(newName);
     if (newName != oldName) {
-        // Other entries of the new name would shadow the moved one.
-        TCatalogItem other;
-        while (dm_->LoadCatalogItemByFile(newName, entry.MediumType, other, entry.MediumSerial, entry.MediumName) &&
-               other.GUID != entry.GUID) {
+        // Other entries of the new name (items or version rows) would shadow the moved one.
+        for (int i = 0; i < 8; ++i)
             if (!RemoveCatalogEntryByFile(newName, entry.MediumType, true, entry.MediumSerial, entry.MediumName)) break;
-        }
     }
 }
 

@@ -205,11 +205,13 @@ TEST_F(CatalogManager, VersionsOfAFileAndTheirRemoval) {
 }
 
 TEST_F(CatalogManager, RenamedFileIsFollowedAndOthersOfTheNewNameGo) {
-    const std::string oldFile = Photo("old.jpg"), taken = Photo("new.jpg");
-    TItemPtr oldImage = Image(oldFile), takenImage = Image(taken);
+    const std::string oldFile = Photo("old.jpg"), taken = Photo("new.jpg"), master = Photo("master.jpg");
+    TItemPtr oldImage = Image(oldFile), takenImage = Image(taken), masterImage = Image(master);
     TCatalogItem c, t;
     ASSERT_TRUE(manager->CatalogImageItem(*oldImage, c, true));
     ASSERT_TRUE(manager->CatalogImageItem(*takenImage, t, true));
+    // The new name is also a version of another picture.
+    ASSERT_TRUE(manager->AddVersionOfImage(*masterImage, *takenImage, PlaceHolderBit(phtNone)));
     fs::remove(taken);
     fs::rename(oldFile, taken);
     static_cast<TEffectCatalog&>(*manager).RenameCatalogFile(oldFile, taken);
@@ -218,6 +220,7 @@ TEST_F(CatalogManager, RenamedFileIsFollowedAndOthersOfTheNewNameGo) {
     ASSERT_TRUE(manager->FindCatalogItemByFile(taken, mtFixed, false, found, 0, ""));
     EXPECT_EQ(found.GUID, c.GUID);
     EXPECT_EQ(found.ImageName, "new.jpg");
+    EXPECT_FALSE(manager->FindVersionByFile(taken, mtFixed, found, 0, ""));
     EXPECT_FALSE(manager->RenameCatalogFile("/nowhere/x.jpg", mtFixed, "/nowhere/y.jpg", 0, ""));
 }
 

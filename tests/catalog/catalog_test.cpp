@@ -204,6 +204,45 @@ TEST_F(CatalogManager, VersionsOfAFileAndTheirRemoval) {
     EXPECT_FALSE(manager->RemoveCatalogEntry(*mainImage, true));
 }
 
+TEST_F(CatalogManager, PromotionSwapsFilesAndThumbnailsOrNothing) {
+    const std::string mainFile = Photo("main.jpg"), versionFile = Photo("v.jpg");
+    TItemPtr mainImage = Image(mainFile), versionImage = Image(versionFile);
+    ASSERT_TRUE(manager->AddVersionOfImage(*mainImage, *versionImage, PlaceHolderBit(phtNone)));
+    TCatalogItem mainItem;
+    ASSERT_TRUE(manager->FindCatalogItemByFile(mainFile, mtFixed, false, mainItem, 0, ""));
+    std::vector<TCatalogItem> versions;
+    manager->LoadVersions(mainItem, versions);
+    ASSERT_EQ(versions.size(), 1u);
+    TCatalogItem version = versions[0];
+    // Two thumbnails that tell apart: the version's is a different (blue) picture.
+    const std::string blue = sandbox.dir().file("blue.jpg");
+    testing::RunCommand("convert -size 8x8 xc:blue '" + blue + "'");
+    fs::copy_file(blue, GetThumbFileName(version), fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> mainThumb = FileBytes(GetThumbFileName(mainItem)), versionThumb = FileBytes(blue);
+    ASSERT_NE(mainThumb, versionThumb);
+
+    EXPECT_FALSE(manager->PromoteVersion(&mainItem, &mainItem));
+    EXPECT_FALSE(manager->PromoteVersion(nullptr, &version));
+
+    TCatalogItem m1 = mainItem, v1 = version;
+    manager->DataModule().Conn().Exec(
+        "CREATE TRIGGER inject BEFORE UPDATE ON zqImageVersion BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    EXPECT_FALSE(manager->PromoteVersion(&m1, &v1));
+    EXPECT_EQ(m1.FileName, mainFile);
+    TCatalogItem found;
+    ASSERT_TRUE(manager->FindCatalogItemByFile(mainFile, mtFixed, false, found, 0, ""));
+    EXPECT_EQ(FileBytes(GetThumbFileName(mainItem)), mainThumb);
+    manager->DataModule().Conn().Exec("DROP TRIGGER inject");
+
+    ASSERT_TRUE(manager->PromoteVersion(&mainItem, &version));
+    ASSERT_TRUE(manager->FindCatalogItemByFile(versionFile, mtFixed, false, found, 0, ""));
+    EXPECT_EQ(found.GUID, mainItem.GUID);
+    ASSERT_TRUE(manager->FindVersionByFile(mainFile, mtFixed, found, 0, ""));
+    EXPECT_EQ(found.GUID, version.GUID);
+    EXPECT_EQ(FileBytes(GetThumbFileName(mainItem)), versionThumb);
+    EXPECT_EQ(FileBytes(GetThumbFileName(version)), mainThumb);
+}
+
 TEST_F(CatalogManager, RenamedFileIsFollowedAndOthersOfTheNewNameGo) {
     const std::string oldFile = Photo("old.jpg"), taken = Photo("new.jpg"), master = Photo("master.jpg");
     TItemPtr oldImage = Image(oldFile), takenImage = Image(taken), masterImage = Image(master);

@@ -2,6 +2,7 @@
 #include "imaging/image_collections.h"
 
 #include "framework/common_strings.h"
+#include "framework/html_resources.h"
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "framework/translation.h"
@@ -10,7 +11,6 @@
 #include "imaging/html_template.h"
 #include "imaging/image_library.h"
 #include "imaging/options.h"
-#include "framework/html_resources.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/class_builder.h"
 #include "platform/rtl/file_names.h"

@@ -289,8 +289,8 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
             if (results) results->Add(w.FileName());
         }
     }
-    // The deferred steps change the written file; with nothing written there is nothing to change.
-    if (!w.FileName().empty() && FileExists(w.FileName())) {
+    // The deferred steps change the written file; with nothing written, or the run cancelled, they wait.
+    if (!Cancelled && !w.FileName().empty() && FileExists(w.FileName())) {
         for (const TImageDetail* properties : metaProperties)
             processor_->SetMetaProperties(&w, properties, true, nullptr);
         if (removeExif) w.RemoveExifFromFile();

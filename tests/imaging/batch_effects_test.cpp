@@ -372,3 +372,29 @@ TEST_F(BatchTest, TheModelIsTheInnerProcessorsAndSurvivesALoad) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Stopped during an image, the earlier result in the output folder is not re-dated or re-tagged.
+TEST_F(BatchTest, ACancelledImageLeavesAnEarlierResultAlone) {
+    fs::create_directories(File("out"));
+    Add(*batch->Collection, File("a.jpg"));
+    testing::WriteJpeg(File("out/a.jpg"), 20, 10);
+    const std::vector<uint8_t> earlier = Bytes(File("out/a.jpg"));
+    const auto stamp = fs::last_write_time(File("out/a.jpg"));
+    batch->Effects->AddObject()->SetEffect(efRotateRight);
+    TEffectObject* redate = batch->Effects->AddObject();
+    redate->SetEffect(efRedate);
+    redate->RedateSettings->FileDate = EncodeDate(2001, 2, 3);
+    batch->OnEffect = [&](TObject* effect) {
+        if (effect == redate) batch->Cancelled = true;
+    };
+    batch->OutputFolder = File("out");
+    batch->Execute(nullptr, true);
+    EXPECT_EQ(Bytes(File("out/a.jpg")), earlier);
+    EXPECT_EQ(fs::last_write_time(File("out/a.jpg")), stamp);
+}
+
+}  // namespace
+}  // namespace vx

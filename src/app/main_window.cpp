@@ -703,6 +703,9 @@ void TForm1::BatchListChanged() {
 
 void TForm1::ProgressStart(int max) {
     progress_ = std::make_unique<TdlgProgress>(this);
+    // Not modal: the window's commands are disabled during the run, and its close button must reach it
+    // to cancel the run (a modal progress window blocks that).
+    progress_->setWindowModality(Qt::NonModal);
     progress_->Animate1->hide();
     progress_->pbProgress->show();
     progress_->SetMax(max);

@@ -258,7 +258,8 @@ void TVendrixController::ActSave() {
         return;
     }
     std::string suffix;
-    if (Settings.FTPAfter && UploadWithFtpDialog({saved})) suffix = "and uploaded";
+    // A close asked for during the search waits only for the file; no dialog opens over the closing window.
+    if (Settings.FTPAfter && !closeRequested_ && UploadWithFtpDialog({saved})) suffix = "and uploaded";
     view_.ShowInfo("Image is saved to " + saved + " " + suffix);
 }
 

@@ -251,7 +251,9 @@ void TXMP::ImportFromTif(const TTif& tif, bool allDirectories, bool exif, bool i
     if (exif) {
         ImportDirectoryTags(tif.ExifIFD, tif, nullptr, nullptr);
         auto& doc = const_cast<TTif&>(tif);
-        if (const std::string lens = doc.GetLensText(); !lens.empty()) SetValue(kNsLmx, "lmx:LensInformation", lens);
+        // Without the focal lengths the lens text is only its frame ("- mm"): no lens is known.
+        if (const std::string lens = doc.GetLensText(); !lens.empty() && Trim(lens) != "- mm")
+            SetValue(kNsLmx, "lmx:LensInformation", lens);
         if (const std::string iso = doc.GetIsoText(); !iso.empty()) SetValue(kNsExif, "exif:ISOSpeedRatings", iso);
     }
     if (iptc) {

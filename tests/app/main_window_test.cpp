@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,15 +181,19 @@ TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings
     w.seSize->setValue(640);
     // The close arrives while the first picture's quality search lets events run.
     QTimer poll;
+    bool blocked = false;
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
         if (w.lblInfo->text().startsWith('(')) {
             poll.stop();
+            // A modal progress window would keep the window system's close from reaching the window.
+            blocked = QGuiApplication::modalWindow() != nullptr;
             w.close();
         }
     });
     poll.start(0);
     w.pbApplyBatch->click();
     for (int i = 0; i < 20 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(blocked);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(std::filesystem::exists(sandbox.dir().file("out/sized_a.JPG")));
     EXPECT_FALSE(std::filesystem::exists(sandbox.dir().file("out/sized_b.JPG")));

@@ -267,9 +267,11 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
             // With an output folder the result never replaces a source outside it.
             if (!OutputFolder.empty() && !IsInOutputFolder(item) && SameFile(w.FileName(), item.FileName()))
                 throw EEnvisionError("The output folder " + OutputFolder + " is missing");
-            w.SaveImageAs(item.FileName(), settings->UseICM ? settings->ICMSettings->TargetLMXFile : "",
-                          settings->JPGSaveQuality, settings->JPGKeepExif, settings->JPGKeepIPTC, true,
-                          settings->TifCompression);
+            // A save refused (a read-only result kept) is no result, and the deferred steps leave that file be.
+            if (!w.SaveImageAs(item.FileName(), settings->UseICM ? settings->ICMSettings->TargetLMXFile : "",
+                               settings->JPGSaveQuality, settings->JPGKeepExif, settings->JPGKeepIPTC, true,
+                               settings->TifCompression))
+                throw EEnvisionError("The image was not saved to " + w.FileName());
             if (StoreResultsAsVersion && catalog && w.FileName() != item.FileName())
                 catalog->AddVersion(item, w.FileName());
             if (results) results->Add(w.FileName());

@@ -398,3 +398,33 @@ TEST_F(BatchTest, ACancelledImageLeavesAnEarlierResultAlone) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The user keeps a read-only result: no result is listed, the image has its error line, and the deferred
+// re-date does not touch the kept file.
+TEST_F(BatchTest, AResultTheUserKeepsIsNoResult) {
+    fs::create_directories(File("out"));
+    Add(*batch->Collection, File("a.jpg"));
+    testing::WriteJpeg(File("out/a.jpg"), 20, 10);
+    fs::permissions(File("out/a.jpg"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<uint8_t> kept = Bytes(File("out/a.jpg"));
+    const auto stamp = fs::last_write_time(File("out/a.jpg"));
+    SetSaveReadOnlyQuestion([](const std::string&, const std::string&) { return int(mrNo); });
+    batch->Effects->AddObject()->SetEffect(efRotateRight);
+    TEffectObject* redate = batch->Effects->AddObject();
+    redate->SetEffect(efRedate);
+    redate->RedateSettings->FileDate = EncodeDate(2001, 2, 3);
+    batch->OutputFolder = File("out");
+    TStringList results;
+    batch->Execute(&results, true);
+    EXPECT_EQ(results.Count(), 0);
+    ASSERT_EQ(batch->Errors().size(), 1u);
+    EXPECT_EQ(batch->Errors()[0], File("a.jpg") + ": The image was not saved to " + File("out/a.jpg") + " (0)");
+    EXPECT_EQ(Bytes(File("out/a.jpg")), kept);
+    EXPECT_EQ(fs::last_write_time(File("out/a.jpg")), stamp);
+}
+
+}  // namespace
+}  // namespace vx

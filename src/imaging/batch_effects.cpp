@@ -332,10 +332,21 @@ void TBatchEffectProcessor::SaveToFile(const std::string& fileName) {
 
 void TBatchEffectProcessor::LoadFromFile(const std::string& fileName) {
     // The images of the batch wait aside while the file's list replaces the collection.
+    // A missing file loads as nothing, and leaves the batch as it is.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return;
     SetAside();
     // A file cannot name the owner's image model: the batch keeps the one it has.
     TImageModel* model = Model();
-    LoadModelFromFile(fileName, true);
+    try {
+        LoadModelFromFile(fileName, true);
+    } catch (...) {
+        // A file that does not load takes none of the batch's images with it.
+        SetModel(model);
+        Empty(*Collection);
+        TakeBack();
+        throw;
+    }
     SetModel(model);
     if (!SaveImages) {
         Empty(*Collection);

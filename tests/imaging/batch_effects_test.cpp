@@ -428,3 +428,26 @@ TEST_F(BatchTest, AResultTheUserKeepsIsNoResult) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A damaged or missing batch file loads nothing and never loses the images the batch holds.
+TEST_F(BatchTest, ABatchFileThatDoesNotLoadKeepsTheImages) {
+    Add(*batch->Collection, File("mine.jpg"));
+    std::ofstream(File("bad.qvbbatch")) << "TPF0 damaged";
+    for (bool saveImages : {false, true}) {
+        batch->SaveImages = saveImages;
+        for (const std::string& name : {File("bad.qvbbatch"), File("missing.qvbbatch")}) {
+            try {
+                batch->LoadFromFile(name);
+            } catch (const std::exception&) {
+            }
+            ASSERT_EQ(batch->Collection->Items()->Count(), 1) << name << saveImages;
+            EXPECT_EQ(batch->Collection->Items()->GetItem(0)->FileName(), File("mine.jpg"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vx

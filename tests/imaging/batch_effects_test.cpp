@@ -451,3 +451,34 @@ TEST_F(BatchTest, ABatchFileThatDoesNotLoadKeepsTheImages) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Collection names come from stored batches: each becomes one folder directly below the output folder.
+TEST_F(BatchTest, SubCollectionNamesStayOneFolderBelowTheOutput) {
+    fs::create_directories(File("src"));
+    fs::create_directories(File("out"));
+    const char* names[] = {"a.b/c", "x./../y", "..", ".", " .. ", "up\\..\\z", "p.q/../../r"};
+    int n = 0;
+    for (const char* name : names) {
+        TImageCollection* sub = batch->Collection->SubFolders()->AddObject();
+        sub->CollectionName = name;
+        Add(*sub, File("src/i") + std::to_string(++n) + ".jpg");
+    }
+    batch->OutputFolder = File("out");
+    TStringList results;
+    batch->Execute(&results, true);
+    EXPECT_TRUE(batch->Errors().empty()) << (batch->Errors().empty() ? "" : batch->Errors()[0]);
+    ASSERT_EQ(results.Count(), n);
+    for (int i = 0; i < results.Count(); ++i) {
+        const fs::path written = fs::path(results[i]).lexically_normal();
+        EXPECT_EQ(written.parent_path().parent_path(), fs::path(File("out")).lexically_normal()) << results[i];
+        EXPECT_TRUE(fs::exists(written)) << results[i];
+    }
+    EXPECT_EQ(Entries(File("src")).size(), size_t(n));  // nothing written beside the sources
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"out", "src"}));
+}
+
+}  // namespace
+}  // namespace vx

@@ -198,12 +198,19 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
     item.SharePictureWith(w);
     const std::string resultPath = MakeOutputPath(item, subPath);
     w.SetFileName(resultPath);
+    // In I's place while it works, so it belongs where I belongs (its collection, its model).
+    if (TImageItems* list = item.Items()) {
+        const int at = item.Index();
+        w.SetCollection(list);
+        w.SetIndex(at);
+    }
     // The working item gives the picture back and leaves, whatever happens.
     struct GiveBack {
         TImageItem& w;
         TImageItem& item;
         bool unload;
         ~GiveBack() {
+            w.SetCollection(nullptr);
             w.EndSharing();
             if (unload) item.UnloadImage();
         }

@@ -13,6 +13,7 @@
 #include "imaging/settings_enums.h"
 #include "imaging/settings_objects.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/file_names.h"
 
 namespace vx {
 namespace {
@@ -301,15 +302,15 @@ TEST_F(BatchFileEffectsTest, ARenameInPlaceIsFollowedByTheImage) {
 
 TEST_F(BatchFileEffectsTest, ResultsAreRegisteredWithTheCatalog) {
     struct Case {
-        bool turn;        // an effect that changes the picture
-        bool inside;      // the source lies in the output folder
-        bool asVersion;   // StoreResultsAsVersion
+        bool turn;         // an effect that changes the picture
+        bool inside;       // the source lies in the output folder
+        bool asVersion;    // StoreResultsAsVersion
         const char* call;  // what the catalog hears, with {src} and {out} for the two paths
     } cases[] = {
-        {true, false, true, "version {src} {out}"},
-        {true, false, false, ""},
-        {false, false, true, "version {src} {out}"},
-        {false, false, false, ""},
+        {true, false, true, "version {src} {out}"},   // saved
+        {true, false, false, ""},                     // saved, not a version
+        {false, false, true, "version {src} {out}"},  // copied
+        {false, false, false, ""},                    // copied, not a version
         {false, true, false, "moved {src} {out} card"},
     };
     for (const Case& c : cases) {
@@ -478,6 +479,40 @@ TEST_F(BatchTest, SubCollectionNamesStayOneFolderBelowTheOutput) {
     }
     EXPECT_EQ(Entries(File("src")).size(), size_t(n));  // nothing written beside the sources
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"out", "src"}));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// While an image is worked on, its working copy stands in its place in the collection, and it leaves again
+// also when the image fails.
+TEST_F(BatchTest, TheWorkingCopyStandsInTheImagesPlaceAndLeaves) {
+    fs::create_directories(File("out"));
+    Add(*batch->Collection, File("a.jpg"));
+    Add(*batch->Collection, File("b.jpg"));
+    TEffectObject* reload = batch->Effects->AddObject();
+    reload->SetEffect(efLoad);
+    batch->Effects->AddObject()->SetEffect(efRotateRight);
+    batch->OutputFolder = File("out");
+    std::vector<std::vector<std::string>> seen;
+    batch->OnEffect = [&](TObject* effect) {
+        if (effect != reload) return;
+        TImageItems* items = batch->Collection->Items();
+        std::vector<std::string> names;
+        for (int i = 0; i < items->Count(); ++i) names.push_back(items->GetItem(i)->FileName());
+        seen.push_back(names);
+        std::ofstream(File("b.jpg")) << "damaged";  // b's reload fails
+    };
+    batch->Execute(nullptr, true);
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{File("out/a.jpg"), File("a.jpg"), File("b.jpg")},
+                                                           {File("a.jpg"), File("out/b.jpg"), File("b.jpg")}}));
+    ASSERT_EQ(batch->Errors().size(), 1u);
+    ASSERT_EQ(batch->Collection->Items()->Count(), 2);
+    EXPECT_EQ(batch->Collection->Items()->GetItem(0)->FileName(), File("a.jpg"));
+    EXPECT_EQ(batch->Collection->Items()->GetItem(1)->FileName(), File("b.jpg"));
 }
 
 }  // namespace

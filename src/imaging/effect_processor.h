@@ -42,6 +42,10 @@ public:
     virtual void RenameCatalogFile(const std::string& oldName, const std::string& newName) = 0;
     // The item's entry, found or made, takes the item's values and is saved with the packet's values.
     virtual void CatalogImageItem(TImageItem& item, TXMP& packet) = 0;
+    // A written file becomes a version of the source's entry.
+    virtual void AddVersion(const TImageItem& /*source*/, const std::string& /*versionFile*/) {}
+    // The source's file now lives under another name, on the source's medium.
+    virtual void CatalogMovedFile(const TImageItem& /*source*/, const std::string& /*newName*/) {}
 };
 
 class TEffectProcessor {

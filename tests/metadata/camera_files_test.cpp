@@ -26,10 +26,12 @@ std::filesystem::path SampleFolder() {
     return base / "vendrix" / "camera-samples";
 }
 
+// Where a value stands in the file, which a carry may change. Lengths are values (FocalLength, the size of a
+// preview) and must come back.
 bool IsPosition(const std::string& name) {
-    for (const char* p : {"Offset", "Start", "Length", "Address", "Pointer"})
-        if (name.find(p) != std::string::npos) return true;
-    return false;
+    for (const char* p : {"Offset", "Offsets", "Start", "JPEGInterchangeFormat"})
+        if (name.ends_with(p)) return true;
+    return name.find("Address") != std::string::npos || name.find("Pointer") != std::string::npos;
 }
 
 // Maker-note tags as exiftool prints them (-s: the tag name, then its value), without file positions.

@@ -308,7 +308,20 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     TNotePin dirPin = pin.at >= 0 && note->WriteAt >= 0 ? pin : TNotePin{};
     dirPin.cursor = bodyStart;
     lastNotePinned_ = pin.at >= 0;
+    // Left out of this write only: the document keeps its note, still valid where it was, for the next one
+    // (a save to a size measures the block in another order before carrying the note into each candidate).
+    struct PutBack {
+        TTifTags& tags;
+        detail::TOwned<TTifTag> tag;
+        ~PutBack() {
+            if (!tag) return;
+            tags.Add()->AssignFrom(*tag);
+            tags.SortByNumber();  // as the write left the others
+        }
+    } putBack{ExifIFD.Tags, nullptr};
     if (note && pin.at < 0 && MakerNoteFallback(ExifMarkerNotesIFD, note->Data()) == TNoteFallback::LeaveOut) {
+        putBack.tag = detail::MakeOwned<TTifTag>();
+        putBack.tag->AssignFrom(*note);
         ExifIFD.Tags.Remove(kTagMakerNote);
         note = nullptr;
         clearWriteAt.t = nullptr;

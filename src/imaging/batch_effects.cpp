@@ -229,6 +229,7 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
         effect->SaveSettings->SecondFileName = item.FileName();
         if (OnEffect) OnEffect(effect);
         const TEffect kind = effect->Effect();
+        std::string before;
         if (kind == efRedate) {
             redate->AssignFrom(effect->RedateSettings);
             redateMarked = true;
@@ -249,6 +250,7 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
             // A trailing save replaces the final one.
             if (e == count - 1) saveThis = false;
         } else if (kind != efRemoveExif) {
+            before = w.FileName();
             effect->ApplyEffect(&w, processor_.get());
         }
         if (kind == efLoad) {
@@ -259,7 +261,8 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
             settings->UseICM = true;
         } else if (kind == efConvertFile) {
             settings->AssignFrom(effect->SaveSettings);
-        } else if (kind == efRename && IsInOutputFolder(item)) {
+        } else if (kind == efRename && w.FileName() != before && IsInOutputFolder(item)) {
+            // Only a rename that happened moves the image along.
             if (AnsiUpperCase(item.ImageName()) == AnsiUpperCase(ExtractFileName(item.FileName())))
                 item.SetImageName(ExtractFileName(w.FileName()));
             item.SetFileName(w.FileName());

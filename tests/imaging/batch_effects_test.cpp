@@ -300,6 +300,22 @@ TEST_F(BatchFileEffectsTest, ARenameInPlaceIsFollowedByTheImage) {
     EXPECT_EQ(Entries(File("src")), std::vector<std::string>{"renamed.jpg"});
 }
 
+// In the output folder but not at its result path, the rename finds no result to rename yet: the image keeps
+// its own file instead of taking the result's name.
+TEST_F(BatchFileEffectsTest, ARenameThatDidNotHappenLeavesTheImagesFile) {
+    fs::create_directories(File("out/deeper"));
+    TImageItem* item = batch->Collection->Items()->GetItem(0);
+    testing::WriteJpeg(File("out/deeper/a.jpg"), 40, 30);
+    item->SetFileName(File("out/deeper/a.jpg"));
+    Effect(efRename)->RenameSettings->Mask = "renamed";
+    Effect(efRotateRight);
+    batch->Execute(nullptr, true);
+    EXPECT_EQ(FirstError(), "");
+    EXPECT_EQ(item->FileName(), File("out/deeper/a.jpg"));
+    EXPECT_EQ(Size(File("out/deeper/a.jpg")), "40x30");
+    EXPECT_EQ(Size(File("out/a.jpg")), "30x40");
+}
+
 TEST_F(BatchFileEffectsTest, ResultsAreRegisteredWithTheCatalog) {
     struct Case {
         bool turn;         // an effect that changes the picture

@@ -256,6 +256,19 @@ TEST_F(BatchFileEffectsTest, MetaPropertiesAreWrittenIntoTheSavedFile) {
     EXPECT_EQ(Bytes(source), original);
 }
 
+TEST_F(BatchFileEffectsTest, ExifIsRemovedFromTheResultOnly) {
+    ASSERT_EQ(Judge("exiftool -q -overwrite_original -Make=Gull '" + source + "' && echo ok"), "ok");
+    original = Bytes(source);
+    Effect(efRemoveExif);
+    Effect(efRotateRight);
+    batch->Execute(nullptr, true);
+    EXPECT_EQ(FirstError(), "");
+    EXPECT_EQ(Size(File("out/a.jpg")), "30x40");
+    EXPECT_EQ(Judge("exiftool -s3 -EXIF:Make '" + File("out/a.jpg") + "'"), "");
+    EXPECT_EQ(Judge("exiftool -s3 -EXIF:Make '" + source + "'"), "Gull");
+    EXPECT_EQ(Bytes(source), original);
+}
+
 TEST_F(BatchFileEffectsTest, TheLastRedateWinsAndRunsOnTheResult) {
     for (int year : {2001, 2011}) {
         TEffectObject* e = Effect(efRedate);

@@ -5,7 +5,7 @@
 
 #include "framework/file_functions.h"
 #include "imaging/image_library.h"
-#include "platform/codecs/jpeg_codec.h"
+#include "imaging/jpeg_image.h"
 
 namespace vx {
 
@@ -21,12 +21,14 @@ bool DecodeCandidate(TStream& stream, int64_t start, TDibGraphic& target, int64_
     stream.SetPosition(start);
     bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
     try {
+        TReadOnlyMemoryStream source(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TJPEGImage jpeg;
+        jpeg.LoadFromStream(source);
         // The size comes from the header, so that small thumbnails are never decoded.
-        const TJpegHeader header = ReadJpegHeader(bytes);
-        if (minPixels != 0 && static_cast<int64_t>(header.Width) * header.Height <= minPixels) return false;
-        TDibGraphic aside;
-        if (DecodeJpeg(bytes, aside).PrematureEnd) return false;
-        target.Assign(aside);
+        if (minPixels != 0 && static_cast<int64_t>(jpeg.Width()) * jpeg.Height() <= minPixels) return false;
+        jpeg.Bitmap();
+        if (jpeg.PrematureEnd()) return false;
+        target.Assign(jpeg);
         return true;
     } catch (const Exception&) {
         return false;

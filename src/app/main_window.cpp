@@ -43,7 +43,6 @@
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
 #include "imaging/captions.h"
-#include "imaging/ftp_file_model.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -645,18 +644,7 @@ bool TForm1::ChooseSaveFile(std::string& name) {
 }
 
 bool TForm1::UploadFiles(const std::vector<std::string>& files) {
-    TdlgFTPUpload dialog(this);
-    TFTPFileModel* manifest = Construct<TFTPFileModel>();
-    struct Free {
-        TFTPFileModel* m;
-        ~Free() { FreeObject(m); }
-    } free{manifest};
-    dialog.SetManifest(manifest);
-    dialog.HideOnlyChanges();
-    for (const std::string& f : files) AddUploadFile(manifest, f, nullptr, nullptr, nullptr, false, "", "");
-    const bool ok = UIServices().ExecModal(dialog) == QDialog::Accepted;
-    repaint();
-    return ok;
+    return UploadWithFtpDialog(files, this);
 }
 
 void TForm1::SetQualityText(const std::string& text) {

@@ -72,6 +72,20 @@ void BM_LoadImageAutoRotate(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadImageAutoRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the item adds to the decode: medium, file data, a quick metadata read and the photo date.
+void BM_RefreshFileInfo(benchmark::State& state) {
+    Setup();
+    const std::string& path = vxbench::BenchJpegInput().path;
+    if (path.empty()) return state.SkipWithError("no input");
+    for (auto _ : state) {
+        ItemPtr item(vx::Construct<vx::TImageItem>());
+        item->SetFileName(path);
+        item->RefreshFileInfo(false);
+        benchmark::DoNotOptimize(item->FileSize());
+    }
+}
+BENCHMARK(BM_RefreshFileInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_EncodeAndWriteAtomic(benchmark::State& state) {
     const std::string& path = vxbench::BenchJpegInput().path;
     if (path.empty()) return state.SkipWithError("no input");
@@ -99,6 +113,21 @@ void BM_SaveImageAsWithExif(benchmark::State& state) {
     std::remove("/tmp/vx_bench_item_saved.jpg");
 }
 BENCHMARK(BM_SaveImageAsWithExif)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same save without the EXIF-thumbnail rebuild that SaveImageAs adds when EXIF is kept.
+void BM_SaveImageToFileWithExif(benchmark::State& state) {
+    Setup();
+    const std::string& source = ExifSource();
+    if (source.empty()) return state.SkipWithError("no input with EXIF (exiftool missing?)");
+    ItemPtr item(vx::Construct<vx::TImageItem>());
+    item->SetFileName(source);
+    item->LoadImage(false, false, false);
+    for (auto _ : state)
+        vx::SaveImageToFile(item.get(), *item->Picture(), source, "/tmp/vx_bench_item_saved2.jpg", true, false, 90, 3,
+                            false, vx::tcLZW);
+    std::remove("/tmp/vx_bench_item_saved2.jpg");
+}
+BENCHMARK(BM_SaveImageToFileWithExif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

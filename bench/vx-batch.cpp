@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
         vx::TLibraryPictureSteps steps;
         vx::TVendrixController c(view, steps);
         c.Settings = s;
+        size_t done = 0;
         c.OnFileDone = [&](const vx::TVendrixController::TFileOutcome& o) {
+            ++done;
             if (!o.Loaded) {
                 std::fprintf(stderr, "vx-batch: %s: %s\n", o.Source.c_str(), o.Reason.c_str());
                 ++failures;
@@ -148,6 +150,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vx-batch: %s\n", e.what());
             ++failures;
         }
+        // A run refused as a whole (no pictures, an output folder that cannot be made) is a failure too.
+        if (done < c.BatchList().size() || c.BatchList().empty()) ++failures;
     }
     vx::DoneImageLibrary();
     vx::DoneJpegImage();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/xom_model.h"
+#include "imaging/batch_effects.h"
 #include "imaging/image_collections.h"
 #include "imaging/image_item.h"
 
@@ -109,5 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     vx::FreeObject(images);
+    auto* batch = vx::Construct<vx::TBatchEffectProcessor>();
+    try {
+        vx::TReadOnlyMemoryStream in(data, static_cast<int64_t>(size));
+        batch->LoadModelFromStream(in, true);
+    } catch (const vx::Exception&) {
+    }
+    vx::FreeObject(batch);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/dialog_ftp_select_folder.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -98,6 +99,19 @@ void TdlgFTPSelectFolder::ExpandFolder(QTreeWidgetItem* node, const std::string&
     } updates{tvFTPFolders};
     qDeleteAll(node->takeChildren());
     std::vector<TFtpListEntry> entries;
+    // The client serves one call at a time: no other folder opens and nothing is chosen meanwhile.
+    tvFTPFolders->setEnabled(false);
+    OKBtn->setEnabled(false);
+    listing_ = true;
+    struct Listing {
+        TdlgFTPSelectFolder* d;
+        ~Listing() {
+            d->client_.ClearAbort();  // a Cancel meant for this listing does not stop the next call
+            d->listing_ = false;
+            d->tvFTPFolders->setEnabled(true);
+            d->OKBtn->setEnabled(true);
+        }
+    } listing{this};
     RunOnWorker([&] {
         client_.ChangeDir(path);
         client_.PrintWorkingDir();
@@ -133,6 +147,23 @@ std::string TdlgFTPSelectFolder::ChosenFolder() const {
     if (QTreeWidgetItem* n = tvFTPFolders->currentItem()) return FolderPath(n);
     if (QTreeWidgetItem* first = tvFTPFolders->topLevelItem(0)) return FolderPath(first);
     return RootPath;
+}
+
+void TdlgFTPSelectFolder::reject() {
+    if (listing_) {
+        client_.Abort();  // a stalled listing ends; the dialog closes once it has
+        return;
+    }
+    QDialog::reject();
+}
+
+void TdlgFTPSelectFolder::closeEvent(QCloseEvent* event) {
+    if (listing_) {
+        client_.Abort();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TdlgFTPSelectFolder::OkClick() {

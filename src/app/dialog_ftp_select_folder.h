@@ -35,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While a folder is listed, Cancel and the close box abort the listing.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TXOMObject* FolderObject(QTreeWidgetItem* node) const;
@@ -43,6 +46,7 @@ private:
     TFtpClient& client_;
     TXOMClass* folders_;
     bool started_ = false;
+    bool listing_ = false;
 };
 
 }  // namespace vx

@@ -12,6 +12,7 @@
 #include "framework/ui/translate_component.h"
 #include "framework/ui/ui_services.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/qt_message_service.h"
 
 namespace vx {
 
@@ -304,6 +305,11 @@ void TdlgFTPUpload::OKBtnClick() {
     const bool done = controller_.Ok();
     UpdateActions();
     if (done) accept();
+}
+
+void TdlgFTPUpload::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ForceForegroundWindow(this);  // it follows a save or batch run the user may have left running
 }
 
 void TdlgFTPUpload::closeEvent(QCloseEvent* event) {

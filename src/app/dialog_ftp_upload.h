@@ -77,6 +77,7 @@ public:
     QAction* actDeleteProfile;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void done(int result) override;

@@ -256,7 +256,8 @@ void TFtpUploadController::StoreProfile() {
     const std::string proxyKey = PasswordKey("proxy", Form.ProxyHost, Form.ProxyPort, Form.ProxyUser);
     if (Form.SavePassword && store.Available()) {
         if (store.Write(ftpKey, Form.Password)) p->SetFTPPassword("");
-        if (!Form.ProxyHost.empty() && store.Write(proxyKey, Form.ProxyPassword)) p->SetFTPProxyPassword("");
+        // Without a proxy host there is nothing to key it by: an older file's proxy password just goes.
+        if (Form.ProxyHost.empty() || store.Write(proxyKey, Form.ProxyPassword)) p->SetFTPProxyPassword("");
     } else if (!Form.SavePassword) {
         store.Remove(ftpKey);
         if (!Form.ProxyHost.empty()) store.Remove(proxyKey);
@@ -299,6 +300,8 @@ void TFtpUploadController::Connect() {
     }
     client_.Logging = Form.Logging;
     abortRequested_ = false;
+    // A connection that uploads and fails before its upload ran is a failed upload all the same.
+    if (!suggestMode_) uploadDone_ = false;
     Call([&] { client_.Connect(o); });
     connectedHost_ = Form.Host;
     nameListFolder_.reset();

@@ -43,7 +43,6 @@
 #include "framework/ui/shared_dialogs.h"
 #include "framework/ui/ui_services.h"
 #include "imaging/captions.h"
-#include "imaging/ftp_file_model.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -77,6 +76,15 @@ QWidget* Section(TaskPanel* panel, const char* title) {
 QVBoxLayout* Lay(QWidget* w) {
     return static_cast<QVBoxLayout*>(w->layout());
 }
+
+// Exclusive by hand (see the frame radios), but like any radio a click never clears the chosen one.
+class TFrameRadio : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
 
 template <typename T>
 T* Named(T* w, const char* name) {
@@ -238,9 +246,9 @@ void TForm1::BuildLayout() {
     connect(pbCaption, &QPushButton::clicked, this, GuardedSlot([this] { Run([this] { CaptionClick(); }); }));
     signRow->addWidget(pbCaption);
     Lay(framing)->addLayout(signRow);
-    rbNoFrame = Named(new QRadioButton("No Frame"), "rbNoFrame");
-    rbModel1 = Named(new QRadioButton("Frame Model 1"), "rbModel1");
-    rbModel2 = Named(new QRadioButton("Frame Model 2"), "rbModel2");
+    rbNoFrame = Named(new TFrameRadio("No Frame"), "rbNoFrame");
+    rbModel1 = Named(new TFrameRadio("Frame Model 1"), "rbModel1");
+    rbModel2 = Named(new TFrameRadio("Frame Model 2"), "rbModel2");
     // Exclusive by hand, so that a stored 0, 0, 0 can leave all three clear.
     for (QRadioButton* r : {rbNoFrame, rbModel1, rbModel2}) {
         r->setAutoExclusive(false);
@@ -334,7 +342,7 @@ void TForm1::BuildLayout() {
     connect(pmBatch->addAction("&Add"), &QAction::triggered, this,
             GuardedSlot([this] { Run([this] { AddToBatchFromDialog(); }); }));
     connect(pmBatch->addAction("&Delete"), &QAction::triggered, this,
-            GuardedSlot([this] { Run([this] { controller_->RemoveBatchFile(lvBatchFiles->currentIndex().row()); }); }));
+            GuardedSlot([this] { Run([this] { controller_->RemoveBatchFile(SelectedBatchRow()); }); }));
     connect(pmBatch->addAction("&Clear"), &QAction::triggered, this,
             GuardedSlot([this] { Run([this] { controller_->ClearBatch(); }); }));
     pmBatch->addSeparator();
@@ -500,6 +508,12 @@ void TForm1::CaptionClick() {
     dfSign->setPlainText(Q(Trim(text)));
 }
 
+int TForm1::SelectedBatchRow() const {
+    // The current item outlives its selection (a ctrl-click clears one and keeps the other).
+    const QList<QTreeWidgetItem*> selected = lvBatchFiles->selectedItems();
+    return selected.isEmpty() ? -1 : lvBatchFiles->indexOfTopLevelItem(selected.front());
+}
+
 void TForm1::AddToBatchFromDialog() {
     if (controller_->Busy()) return;
     std::vector<std::string> files;
@@ -552,7 +566,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Guarded([&] {
             Run([&] {
                 if (key == Qt::Key_Delete)
-                    controller_->RemoveBatchFile(lvBatchFiles->currentIndex().row());
+                    controller_->RemoveBatchFile(SelectedBatchRow());
                 else if (key == Qt::Key_Insert)
                     AddToBatchFromDialog();
                 else if (key == Qt::Key_F5 && !controller_->Busy())
@@ -630,18 +644,7 @@ bool TForm1::ChooseSaveFile(std::string& name) {
 }
 
 bool TForm1::UploadFiles(const std::vector<std::string>& files) {
-    TdlgFTPUpload dialog(this);
-    TFTPFileModel* manifest = Construct<TFTPFileModel>();
-    struct Free {
-        TFTPFileModel* m;
-        ~Free() { FreeObject(m); }
-    } free{manifest};
-    dialog.SetManifest(manifest);
-    dialog.HideOnlyChanges();
-    for (const std::string& f : files) AddUploadFile(manifest, f, nullptr, nullptr, nullptr, false, "", "");
-    const bool ok = UIServices().ExecModal(dialog) == QDialog::Accepted;
-    repaint();
-    return ok;
+    return UploadWithFtpDialog(files, this);
 }
 
 void TForm1::SetQualityText(const std::string& text) {
@@ -688,6 +691,9 @@ void TForm1::BatchListChanged() {
 
 void TForm1::ProgressStart(int max) {
     progress_ = std::make_unique<TdlgProgress>(this);
+    // Not modal: the window's commands are disabled during the run, and its close button must reach it
+    // to cancel the run (a modal progress window blocks that).
+    progress_->setWindowModality(Qt::NonModal);
     progress_->Animate1->hide();
     progress_->pbProgress->show();
     progress_->SetMax(max);

@@ -113,7 +113,8 @@ private:
     template <typename F>
     void Run(F&& f);
     void AddToBatchFromDialog();
-    void CaptionClick();  // pbCaptionClick: the caption designer
+    int SelectedBatchRow() const;  // -1 when nothing is selected
+    void CaptionClick();           // pbCaptionClick: the caption designer
     std::vector<std::string> DroppedFiles(QEvent* event) const;
 
     std::unique_ptr<TVendrixController> controller_;

@@ -14,7 +14,9 @@
 #include "imaging/captions.h"
 #include "imaging/frame_design.h"
 #include "imaging/image_item.h"
+#include "imaging/image_library.h"
 #include "metadata/tif.h"
+#include "platform/codecs/jpeg_graphic.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -102,8 +104,7 @@ bool TVendrixController::HasPicture() const {
 
 std::string TVendrixController::WindowCaption() const {
     std::string caption = "Vendrix " + GetAppVersion();
-    if (!fileName_.empty())
-        caption += " - " + fileName_ + " " + Format("(%dx%d)", {Picture()->Width(), Picture()->Height()});
+    if (!fileName_.empty()) caption += " - " + fileName_ + " " + Format("(%dx%d)", {loadedWidth_, loadedHeight_});
     return caption;
 }
 
@@ -117,6 +118,8 @@ void TVendrixController::StoreCaptionSetting() {
 
 void TVendrixController::ReadDocument(const std::string& path) {
     fileName_ = path;
+    loadedWidth_ = Picture()->Width();
+    loadedHeight_ = Picture()->Height();
     backup_.reset();
     document_->Clear();
     document_->FileName = path;
@@ -146,7 +149,10 @@ void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
     item_->SetFileName(path);
     item_->SetPicture(std::move(loaded.Picture));
     item_->LoadImage(false, true, true);
-    // What the item's own load would have done after decoding.
+    // What the item's own load would have done after decoding: this file's medium, size, date and EXIF,
+    // not the previous file's.
+    if (ReadResolutionSetting() == 1 && dynamic_cast<TJpegGraphic*>(item_->Picture())) item_->ReadResolutionFromExif();
+    item_->RefreshFileInfo(false);
     const bool turns = TurnsOnOpen(*item_);
     if (turns) item_->AutoRotateByExif(false, -1, true, true);
     ReadDocument(path);
@@ -257,7 +263,8 @@ void TVendrixController::ActSave() {
         return;
     }
     std::string suffix;
-    if (Settings.FTPAfter && UploadWithFtpDialog({saved})) suffix = "and uploaded";
+    // A close asked for during the search waits only for the file; no dialog opens over the closing window.
+    if (Settings.FTPAfter && !closeRequested_ && UploadWithFtpDialog({saved})) suffix = "and uploaded";
     view_.ShowInfo("Image is saved to " + saved + " " + suffix);
 }
 

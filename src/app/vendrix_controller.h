@@ -124,6 +124,7 @@ private:
     TImageCaption* sign_;
     bool uprighted_ = false;
     std::string fileName_;
+    int loadedWidth_ = 0, loadedHeight_ = 0;  // the window caption names the picture as loaded
     TTif* document_;
     bool resized_ = false, framed_ = false;
     std::vector<std::string> batch_;

@@ -1,5 +1,9 @@
 #include "imaging/caption_text.h"
 
+#include <cstdint>
+#include <limits>
+
+#include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/numeric.h"
 
 namespace vx {
@@ -47,6 +51,10 @@ std::vector<TCaptionPiece> SplitCaptionLine(const std::string& line) {
 }
 
 namespace {
+struct TRect64 {
+    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 std::string Join(const std::vector<TCaptionPiece>& pieces, size_t from, size_t to) {
     std::string s;
     for (size_t k = from; k < to; ++k) {
@@ -82,16 +90,17 @@ void WrapCaptionLines(std::vector<std::string>& lines, int available, TCaptionMe
 }
 
 TRect LayoutCaptionText(const std::vector<std::string>& lines, const TCaptionLayout& l, TCaptionMeasure& measure) {
-    TRect r;
-    if (l.Position > olLowerCentered) return r;
-    const int n = static_cast<int>(lines.size());
-    const int th = measure.TextHeight("X");
-    int wmax = 0;
+    TRect64 r;
+    if (l.Position > olLowerCentered) return TRect{};
+    // Worked out wide: many lines of a large font would overflow, and are refused below.
+    const int64_t n = static_cast<int64_t>(lines.size());
+    const int64_t th = measure.TextHeight("X");
+    int64_t wmax = 0;
     for (const std::string& line : lines) {
-        const int w = measure.TextWidth(line);
-        if (w > wmax) wmax = w + (l.ZeroSpacing ? static_cast<int>(Round(w * 2 / 100.0)) : 0);
+        const int64_t w = measure.TextWidth(line);
+        if (w > wmax) wmax = w + (l.ZeroSpacing ? static_cast<int64_t>(Round(w * 2 / 100.0)) : 0);
     }
-    const int m = l.Margin;
+    const int64_t m = l.Margin;
     switch (l.Position) {
         case olUpperLeft:
         case olUpperRight:
@@ -126,7 +135,11 @@ TRect LayoutCaptionText(const std::vector<std::string>& lines, const TCaptionLay
             r.Right = r.Left + wmax + m;
             break;
     }
-    return r;
+    for (int64_t v : {r.Left, r.Top, r.Right, r.Bottom, r.Right - r.Left, r.Bottom - r.Top})
+        if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+            throw EEnvisionError("The caption is too large to be drawn on this picture.");
+    return Rect(static_cast<int>(r.Left), static_cast<int>(r.Top), static_cast<int>(r.Right),
+                static_cast<int>(r.Bottom));
 }
 
 }  // namespace vx

@@ -69,8 +69,19 @@ void TImageCaption::SetCaptionTextString(const std::string& text) {
     text_ = std::move(lines);
 }
 
+namespace {
+// Box measures are tripled on the work bitmap and added to the text's; beyond this they could only overflow.
+constexpr int64_t kMaxBoxMeasure = INT32_MAX / 8;
+
+int CheckedBoxMeasure(int64_t value) {
+    if (value > kMaxBoxMeasure || value < -kMaxBoxMeasure)
+        throw EEnvisionError("The caption is too large to be drawn on this picture.");
+    return static_cast<int>(value);
+}
+}  // namespace
+
 int TImageCaption::CaptionCornerRadius(const TCanvas& canvas) const {
-    return ScaleRelativeValue(canvas, borderWidth_) + ScaleRelativeValue(canvas, spacing_);
+    return CheckedBoxMeasure(int64_t{ScaleRelativeValue(canvas, borderWidth_)} + ScaleRelativeValue(canvas, spacing_));
 }
 
 void TImageCaption::DrawOutlinedText(TCanvas& b, const TRect& rect, int y, const std::string& text,
@@ -132,8 +143,7 @@ void CopyCaptionArea(TEffectProcessor& processor, const TDibGraphic& picture, co
         for (int y = std::max(0, r.Top); y < std::min(picture.Height(), r.Bottom); ++y) {
             uint8_t* row = area.ScanLine(y - r.Top);
             if (picture.ImageFormat() == ifTrueColor) {
-                if (x1 > x0)
-                    std::copy_n(picture.ScanLine(y) + 3 * x0, 3 * (x1 - x0), row + 3 * (x0 - r.Left));
+                if (x1 > x0) std::copy_n(picture.ScanLine(y) + 3 * x0, 3 * (x1 - x0), row + 3 * (x0 - r.Left));
             } else {
                 for (int x = x0; x < x1; ++x) area.SetPixelColor(x - r.Left, y - r.Top, picture.PixelColor(x, y));
             }
@@ -147,13 +157,16 @@ void CopyCaptionArea(TEffectProcessor& processor, const TDibGraphic& picture, co
     b.SwapImage(area);
 }
 
+// Not interpolated: the stretch averages each 3 x 3 block, so the enlarged copy of the picture comes back
+// pixel for pixel and only the letters' edges are smoothed (a resampling filter would blur the picture
+// under the caption).
 void Shrink(TEffectProcessor& processor, TDibGraphic& picture, int width, int height) {
     detail::ProcessorResize(processor, picture, [&](TResizeSettings& s) {
         s.Width = width;
         s.Height = height;
         s.Proportional = true;
         s.ProportionalSetting = rsAuto;
-        s.Interpolated = true;
+        s.Interpolated = false;
         s.Filter = ifLanczos3;
     });
 }
@@ -199,6 +212,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     canvas.Font = font;
 
     const int m = CaptionCornerRadius(canvas);
+    const int borderPen = 3 * CheckedBoxMeasure(ScaleRelativeValue(canvas, borderWidth_));
     TCanvasMeasure measure(canvas);
     const double turn = Rotation();
     if (!std::isfinite(turn)) throw EEnvisionError("The caption's rotation is not a valid number.");
@@ -273,7 +287,7 @@ bool TImageCaption::DrawOn(TDibGraphic& picture) {
     bc.Brush.Style = color_ == clNone ? TBrushStyle::bsClear : TBrushStyle::bsSolid;
     bc.Font = font;
     bc.Font.Size = std::max(7, 3 * size - 1);
-    bc.Pen.Width = 3 * ScaleRelativeValue(canvas, borderWidth_);
+    bc.Pen.Width = borderPen;
     bc.Pen.Color = borderColor_;
     switch (border_) {
         case bsRounded:

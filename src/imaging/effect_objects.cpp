@@ -167,6 +167,8 @@ void TEffectObject::AfterConstruction() {
     ResizeSettings->SetGUID(kResizeSettingsGuid);
     if (!EffectFrameDesign) EffectFrameDesign = Construct<TFrameDesign>();
     EffectFrameDesign->SetGUID(kEffectFrameDesignGuid);
+    EffectFrameDesign->Framers()->SetGUID(kEffectFrameDesignGuid);
+    EffectFrameDesign->Captions()->SetGUID(kEffectFrameDesignGuid);
     if (!AutoLevelColors) AutoLevelColors = Construct<TAutoLevelColorValues>(this, "AutoLevelColors");
     AutoLevelColors->SetGUID(kAutoLevelColorsGuid);
     if (!SaveSettings) SaveSettings = Construct<TSaveSettings>();

@@ -88,6 +88,13 @@ TTarget ProportionalTarget(int pw, int ph, const TResizeSettings& s) {
     return t;
 }
 
+// Refused before anything is stored: a side below 1 (no picture) or beyond what a picture may hold.
+void CheckTarget(const TTarget& t) {
+    if (t.Width < 1 || t.Height < 1) throw EEnvisionError("Destination graphic too small");
+    if (t.Width > INT32_MAX || t.Height > INT32_MAX || uint64_t(t.Width) * uint64_t(t.Height) > MaxPicturePixels())
+        throw EEnvisionError("Destination graphic too large");
+}
+
 }  // namespace
 
 // ---- construction and options
@@ -205,12 +212,14 @@ void TEffectProcessor::Resize(TImageItem* item, TResizeSettings* settings) {
     }
 
     if (!s.Proportional && s.MaintainRatio) {
-        BeginEffect(picture, EffectNames(efResize));
         auto* fitted = Construct<TResizeSettings>();
         try {
             fitted->AssignFrom(&s);
             fitted->Proportional = true;
             fitted->ProportionalSetting = pw > ph ? rsWidth : rsHeight;
+            // A size the inner resize refuses stores no step here either.
+            CheckTarget(ProportionalTarget(pw, ph, *fitted));
+            BeginEffect(picture, EffectNames(efResize));
             TEffectProcessor inner(Model, false);
             inner.Resize(item, fitted);
         } catch (...) {
@@ -222,10 +231,7 @@ void TEffectProcessor::Resize(TImageItem* item, TResizeSettings* settings) {
     }
 
     const TTarget t = s.Proportional ? ProportionalTarget(pw, ph, s) : TTarget{s.Width, s.Height};
-    // Refused before anything is stored: a side below 1 (no picture) or beyond what a picture may hold.
-    if (t.Width < 1 || t.Height < 1) throw EEnvisionError("Destination graphic too small");
-    if (t.Width > INT32_MAX || t.Height > INT32_MAX || uint64_t(t.Width) * uint64_t(t.Height) > MaxPicturePixels())
-        throw EEnvisionError("Destination graphic too large");
+    CheckTarget(t);
 
     BeginEffect(picture, EffectNames(efResize));
     if (!s.EnlargeSmallImages && pw <= t.Width && ph <= t.Height) return;

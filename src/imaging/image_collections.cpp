@@ -2,6 +2,7 @@
 #include "imaging/image_collections.h"
 
 #include "framework/common_strings.h"
+#include "framework/html_resources.h"
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "framework/translation.h"
@@ -10,6 +11,7 @@
 #include "imaging/html_template.h"
 #include "imaging/image_library.h"
 #include "imaging/options.h"
+#include "platform/graphics/graphic_registry.h"
 #include "platform/persist/class_builder.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
@@ -55,10 +57,6 @@ bool Matches(const TImageItem& item, const std::string& fileName, TMediumType me
 }
 
 }  // namespace
-
-void SortByImageName(TImageItems& items) {
-    items.Sort({"ImageName"}, 0);
-}
 
 int CountLoadedImages(const TImageItems& items) {
     int n = 0;
@@ -112,6 +110,7 @@ const TClassInfo& TImageCollection::StaticClass() {
             [](C& c, bool v) { c.UpToParentEntry = v; });
         str("Remark", &C::Remark);
         b.Bool("Locked", &C::Locked, &C::SetLocked);
+        b.Method("_Sort", &C::SortCommand, nullptr);
         return std::cref(b.Register());
     }();
     return info;
@@ -132,6 +131,7 @@ void TImageCollection::DescribeProps() {
     TXOMObject::DescribeProps();
     DefineProp("CollectionDescription", ptcStringList);
     for (const char* hidden : {"Items", "FromExplorer", "FromCatalog", "ViewStyle"}) DefineProp(hidden, 0);
+    DefineProp("_Sort", ptcMethod)->Caption = "&Sort by Name";
 }
 
 int TImageCollection::Images() const {
@@ -171,6 +171,10 @@ void TImageCollection::SetLocked(bool value) {
     for (int i = 0; i < subFolders_->Count(); ++i) subFolders_->GetItem(i)->SetLocked(value);
 }
 
+TEvent<void()> TImageCollection::SortCommand() const {
+    return TEvent<void()>::Bind<&TImageItems::SortByImageName>(items_);
+}
+
 int TImageCollection::ImageCount() const {
     return items_->Count();
 }
@@ -182,7 +186,7 @@ void TImageCollection::CreateThumbnails(bool recursive, const std::function<void
             if (onItem) onItem(item);
             TResizeSettings* defaults = DefaultResizeSettings();
             if (defaults) {
-                defaults->ApplyDefaults();
+                defaults->SetDefaults();
                 TImageModel* model = GetOwningImageModel(*item);
                 defaults->Width = model && model->Options ? model->Options->ThumbSize : 120;
             }
@@ -391,6 +395,28 @@ void TImageModel::SaveToFile(const std::string& fileName) {
     SaveModelToFile(fileName, true);
 }
 
+namespace {
+
+// An older layout kept a resource's preview picture instead of its file: the picture becomes the file.
+void PackResourcePicture(THTMLResource& resource) {
+    TPicture* picture = resource.Picture();
+    if (!picture || !picture->Graphic() || picture->Width() <= 0) return;
+    TMemoryStream bytes;
+    picture->Graphic()->SaveToStream(bytes);
+    TMemoryStream& data = resource.ResourceData();
+    data.Clear();
+    data.WriteBytes(bytes.Bytes());
+    data.SetPosition(0);
+    // The extension names the bytes written, so the resource reads back and is written out as what it is.
+    TReadOnlyMemoryStream in(data.Memory(), data.Size());
+    if (std::optional<TGraphicFormat> format = SniffGraphicFormat(in);
+        format && UpperCase(resource.Extension()) != "." + format->Extension)
+        resource.SetExtension("." + LowerCase(format->Extension));
+    picture->Clear();
+}
+
+}  // namespace
+
 void TImageModel::LoadFromFile(const std::string& fileName) {
     LoadModelFromFile(fileName, true);
     fileName_ = fileName;
@@ -419,6 +445,8 @@ void TImageModel::LoadFromFile(const std::string& fileName) {
             t->PasseParToutWidth = -1;
             t->PasseParToutColor = clNone;
         }
+        if (t->Resources)
+            for (int i = 0; i < t->Resources->Count(); ++i) PackResourcePicture(*t->Resources->GetItem(i));
     };
     convert(HTMLTemplate);
     for (int i = 0; i < HTMLTemplates->Count(); ++i) convert(HTMLTemplates->GetItem(i));

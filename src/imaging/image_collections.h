@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/xom_model.h"
+#include "imaging/effect_processor.h"
 #include "imaging/image_item.h"
 
 namespace vx {
@@ -29,8 +30,6 @@ enum TCollectionSort : uint8_t {
     csFileName
 };
 
-// Sorts a list of items by ImageName.
-void SortByImageName(TImageItems& items);
 int CountLoadedImages(const TImageItems& items);
 
 class TImageCollection : public TXOMObject {
@@ -66,6 +65,8 @@ public:
     void SetLocked(bool value);
 
     virtual int ImageCount() const;
+    // The collection's "_Sort" command ("&Sort by Name"): its items by ImageName.
+    TEvent<void()> SortCommand() const;
     // Walks the items from last to first: an item whose file is gone is freed (only when its medium is
     // present), the others get their thumbnail rebuilt at the model's size; then the sub-collections.
     virtual void CreateThumbnails(bool recursive, const std::function<void(TImageItem*)>& onItem);
@@ -122,10 +123,11 @@ public:
     void AfterConstruction() override;
 };
 
-class TImageModel : public TXOMModel {
+class TImageModel : public TXOMModel, public TOptionsSource {
 public:
     VX_CLASS_INFO()
     TImageModel() : TXOMModel(nullptr) {}
+    TOptions* ModelOptions() override { return Options; }
     ~TImageModel() override;
     void AfterConstruction() override;
 

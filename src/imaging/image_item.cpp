@@ -277,8 +277,23 @@ void TImageItem::UnloadImage() {
 namespace vx {
 
 const TClassInfo& TImageItems::StaticClass() {
-    static const TClassInfo& info = TClassBuilder<TImageItems>("TImageItems", &TXOMClass::StaticClass()).Register();
+    static const TClassInfo& info = TClassBuilder<TImageItems>("TImageItems", &TXOMClass::StaticClass())
+                                        .Method("_Sort", &TImageItems::SortCommand, nullptr)
+                                        .Register();
     return info;
+}
+
+void TImageItems::DescribeProps() {
+    TXOMClassOf<TImageItem>::DescribeProps();
+    DefineProp("_Sort", ptcMethod)->Caption = "&Sort by Name";
+}
+
+void TImageItems::SortByImageName() {
+    Sort({"ImageName"}, 0);
+}
+
+TEvent<void()> TImageItems::SortCommand() const {
+    return TEvent<void()>::Bind<&TImageItems::SortByImageName>(const_cast<TImageItems*>(this));
 }
 
 }  // namespace vx

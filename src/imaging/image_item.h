@@ -22,6 +22,9 @@ class TTif;
 class TImageItems;
 class TResizeSettings;
 class TFrameDesign;
+class TEffectObjects;
+class TLMXSettings;
+class TImageCaptions;
 
 // The thumbnail switches of CreateThumbnailOwn and RelinkImageFile, in the order of the item's operations.
 inline constexpr int kThumbRotateCopy = 1, kThumbUseEmbedded = 2, kThumbUpdateExif = 4;
@@ -142,7 +145,14 @@ public:
     // folder + the file name with ".jpg" (unless it has it), made safe for the web; numbered: unique there.
     std::string MakeWebFileName(const std::string& folder) const;
     std::string MakeWebImageFileName(const std::string& folder, bool numbered) const;
-    virtual void ExportWebImage() {}
+    // The export copy for a web page, made from a copy of the picture: resized (on a passe-partout canvas
+    // when smaller than asked), the batch effects, the colour profile, sharpened, turned upright, framed,
+    // with overlay and captions; saved as JPEG in folder. Any of the optional steps may be null or off.
+    virtual void ExportWebImage(const std::string& folder, bool sharpen, const TFrameDesign* frameDesign,
+                                TStringList* fileList, const TEffectObjects* effects, const TLMXSettings* lmx,
+                                const TImageCaptions* captions, TColor passePartoutColor, bool autoRotate,
+                                bool keepMetadata, const TGraphic* overlay, uint8_t overlayLocation, int offsetY,
+                                int offsetX, TResizeSettings* settings, std::string& fileName, std::string& dimensions);
     // Rebuilds ThumbData from the file, fitted into thumbWidth (resize settings otherwise at their defaults);
     // thumbOptions are kThumbRotateCopy, kThumbUseEmbedded and kThumbUpdateExif.
     virtual void CreateThumbnailOwn(int thumbWidth, int thumbOptions);
@@ -204,6 +214,9 @@ public:
     void UpdateExifThumbnail(bool fromPicture);
     // Writes a thumbnail into the ".THM" companion or into the file's EXIF.
     void WriteEmbeddedThumbnail(const TDibGraphic& picture);
+    // Writes the document back into its file. A refused or failed write drops the document, so that it
+    // never shows values the file does not hold; raises as the write does.
+    bool RewriteMetadata();
     // Sets the EXIF ColorSpace tag after a save (65535 for the Adobe RGB profile, else 1) and embeds the
     // profile file when it is one, then rewrites the file's metadata.
     void WriteExifColorSpace(const std::string& colorSpaceName);
@@ -241,6 +254,10 @@ public:
     VX_CLASS_INFO()
     TImageItems(std::string name, int flags, TPersistent* owner)
         : TXOMClassOf<TImageItem>(TImageItem::StaticClass(), std::move(name), flags, owner) {}
+    void DescribeProps() override;
+    // Sorts the items by ImageName: the command "_Sort" ("&Sort by Name").
+    virtual void SortByImageName();
+    TEvent<void()> SortCommand() const;
 };
 
 // An object-model object freed through its lifecycle when the pointer goes.

@@ -114,8 +114,10 @@ TDateTime TImageItem::PhotoDate() {
     EnsureExifLoaded();
     TDateTime date = metadata_->GetPhotoDate();
     if (date == 0) {
-        // A quick read skips the packet.
-        if (metadata_->LoadQuick()) metadata_->LoadFromFile(true, false);
+        // A quick read skips the packet inside TIFF structures; a JPEG's own segment it reads.
+        const std::string ext = ExtensionOf(metadata_->FileName);
+        const bool jpeg = ext == ".JPG" || ext == ".JPEG" || ext == ".JPE" || ext == ".THM";
+        if (metadata_->LoadQuick() && !jpeg) metadata_->LoadFromFile(true, false);
         if (metadata_->HasXmp()) date = XmpPhotoDate(metadata_->XMPData);
     }
     if (date == 0 && IsMediumAvailable()) date = GetFileDateTime(fileName_);
@@ -144,6 +146,18 @@ void TImageItem::ReadResolutionFromExif() {
     picture->SetDpi(x, y);
 }
 
+bool TImageItem::RewriteMetadata() {
+    if (!metadata_) return false;
+    try {
+        if (metadata_->SaveMetadata()) return true;
+    } catch (...) {
+        DropMetadata();
+        throw;
+    }
+    DropMetadata();
+    return false;
+}
+
 void TImageItem::WriteExifColorSpace(const std::string& colorSpaceName) {
     // The rewrite needs a document read whole: a quick one would drop what it skipped.
     DropMetadata();
@@ -169,7 +183,7 @@ void TImageItem::WriteExifColorSpace(const std::string& colorSpaceName) {
         } catch (const std::exception&) {
         }
     }
-    metadata_->SaveMetadata();
+    RewriteMetadata();
 }
 
 }  // namespace vx

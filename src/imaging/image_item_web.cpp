@@ -3,8 +3,13 @@
 #include <filesystem>
 
 #include "framework/file_functions.h"
+#include "imaging/batch_effects.h"
 #include "imaging/blend_graphic.h"
+#include "imaging/captions.h"
+#include "imaging/colour_profile_settings.h"
 #include "imaging/directions.h"
+#include "imaging/effect_objects.h"
+#include "imaging/effect_processor.h"
 #include "imaging/frame_design.h"
 #include "imaging/frame_render.h"
 #include "imaging/image_collections.h"
@@ -133,6 +138,75 @@ void TImageItem::CreateWebThumbnail(const std::string& folder, const TFrameDesig
     TBitmap& saved = const_cast<TBitmap&>(*result);
     SaveImageToFile(nullptr, saved, "", target, false, false, quality, 3, false, tcLZW);
     fileName = target;
+}
+
+void TImageItem::ExportWebImage(const std::string& folder, bool sharpen, const TFrameDesign* frameDesign,
+                                TStringList* fileList, const TEffectObjects* effects, const TLMXSettings* lmx,
+                                const TImageCaptions* captions, TColor passePartoutColor, bool autoRotate,
+                                bool keepMetadata, const TGraphic* overlay, uint8_t overlayLocation, int offsetY,
+                                int offsetX, TResizeSettings* settings, std::string& fileName,
+                                std::string& dimensions) {
+    dimensions = "0x0";
+    if (!settings) return;
+    const std::string target = MakeWebFileName(IncludeTrailingPathDelimiter(folder));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    // Exporting works on a copy: the item's own picture is never resized or framed.
+    auto copy = OwnedObject<TImageItem>();
+    copy->AssignFrom(this);
+    {
+        const bool loadedHere = !IsPictureLoaded();
+        if (loadedHere) LoadImageAutoRotate(false, false);
+        struct UnloadAfter {
+            TImageItem* item;
+            bool active;
+            ~UnloadAfter() {
+                if (active) item->UnloadImage();
+            }
+        } unloadAfter{this, loadedHere};
+        if (IsPlaceholder()) throw EEnvisionError("The picture could not be loaded: " + PlaceholderReason());
+        auto picture = std::make_unique<TDibGraphic>();
+        picture->Assign(*Picture());
+        copy->SetPicture(std::move(picture));
+    }
+    TDibGraphic& picture = *copy->Picture();
+    if (settings->Width > 0 && settings->Height > 0 && picture.Width() < settings->Width &&
+        picture.Height() < settings->Height) {
+        auto canvas = std::make_unique<TDibGraphic>();
+        canvas->NewImage(settings->Width, settings->Height, ifTrueColor, nullptr, picture.DpiX(), picture.DpiY());
+        canvas->Canvas().Brush.Color = passePartoutColor;
+        canvas->Canvas().FillRect(Rect(0, 0, settings->Width, settings->Height));
+        TDibGraphic small;
+        small.Assign(picture);
+        copy->SetPicture(std::move(canvas));
+        PlaceOverlayAt(*copy, small, olCentered, false, 0, 0);
+    }
+    TEffectProcessor processor(nullptr, false);
+    processor.Resize(copy.get(), settings);
+    if (effects && effects->Count() > 0) {
+        auto batch = OwnedObject<TBatchEffectProcessor>();
+        for (int i = 0; i < effects->Count(); ++i) batch->Effects->AddObject()->AssignFrom(effects->GetItem(i));
+        batch->OutputFolder = folder;
+        copy->MoveToClass(batch->Collection->Items(), true);
+        struct Leave {
+            TImageItem* item;
+            ~Leave() { item->SetCollection(nullptr); }  // the copy is ours again, whatever happened
+        } leave{copy.get()};
+        batch->Execute(fileList, false);
+    }
+    if (lmx) {
+        std::string sourceUsed, targetUsed;
+        processor.ConvertColorProfile(copy.get(), *lmx, sourceUsed, targetUsed, false);
+    }
+    if (sharpen) processor.Sharpen(copy.get(), 30);
+    if (autoRotate && !IsRawExtension()) copy->AutoRotateByExif(false, -1, true, true);
+    if (frameDesign) processor.Frame(copy.get(), *frameDesign);
+    if (overlay) PlaceOverlayAt(*copy, *overlay, overlayLocation, false, offsetY, offsetX);
+    if (captions) processor.Caption(copy.get(), *captions);
+    SaveImageToFile(copy.get(), *copy->Picture(), fileName_, target, keepMetadata, keepMetadata, -1, 3, false, tcLZW);
+    fileName = target;
+    dimensions = std::to_string(copy->Picture()->Width()) + "x" + std::to_string(copy->Picture()->Height());
 }
 
 }  // namespace vx

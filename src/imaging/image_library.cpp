@@ -8,7 +8,9 @@
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "imaging/format_bridges.h"
+#include "imaging/image_collections.h"
 #include "imaging/image_item.h"
+#include "imaging/options.h"
 #include "imaging/raw_graphic.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
@@ -144,6 +146,11 @@ void LockedAssignString(std::string& dest, const std::string& source) {
 
 void InitImageItems() {
     ResetReadResolutionSetting();
+    // "Default quality" of an item in an image model is the model's JPEG save quality.
+    SetOwnerJpegQuality([](const TImageItem& item) {
+        const TImageModel* model = GetOwningImageModel(item);
+        return model && model->Options ? model->Options->JPGSaveQuality : 0;
+    });
     RegisterGraphicFormats();
 }
 

@@ -255,5 +255,7 @@ std::string DateTimeToXMP(TDateTime value);
 // XMP, EXIF and IPTC date-time texts to local time; a zone given in the text is converted to the local time
 // of that instant, a text without one stays as it is. Never raises: what cannot be read gives 0.
 TDateTime XMPToDateTime(const std::string& text);
+// The same, false when the text names no date or holds a time that cannot be read.
+bool TryXMPToDateTime(const std::string& text, TDateTime& result);
 
 }  // namespace vx

@@ -152,8 +152,9 @@ public:
     // atomic replacement. strict: raises rather than leave a segment out. Nothing is written on failure.
     void SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName, bool strict);
     // What WriteMetadataToFile writes into a JPEG fresh from the encoder, from memory to memory: the
-    // main window measures each candidate of the target-size save whole before writing one.
-    void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target);
+    // main window measures each candidate of the target-size save whole before writing one, and
+    // SaveEncodedWithMetadata writes it into its file. strict as for SaveEncodedWithMetadata.
+    void WriteMetadataToFreshJpeg(TStream& encoded, TStream& target, bool strict = false);
     void CopyMetadataTo(TTif& target) const;
     bool RemoveExif();
     bool RemoveIptc();

@@ -427,10 +427,10 @@ void TTif::StampSoftware() {
     sw->SetValue(MetadataSoftwareName());
 }
 
-void TTif::WriteMetadataToFreshJpeg(TStream& encoded, TStream& target) {
+void TTif::WriteMetadataToFreshJpeg(TStream& encoded, TStream& target, bool strict) {
     writeNotes_.clear();
     StampSoftware();
-    WriteJpegWithMetadata(encoded, target, false);
+    WriteJpegWithMetadata(encoded, target, strict);
 }
 
 bool TTif::SaveMetadata() {
@@ -449,20 +449,9 @@ void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName
     encoded.SetPosition(0);
     encoded.Read(head, 2);
     encoded.SetPosition(0);
-    auto stampSoftware = [](TTif& doc) {
-        if (doc.IFDs.Count() == 0) return;
-        TTifTag* sw = doc.IFDs[0].FindTag(305);
-        if (!sw) {
-            sw = doc.IFDs[0].Tags.Add();
-            sw->TagNumber = 305;
-        }
-        sw->DataFormat = tdfAsciiString;
-        sw->SetValue(MetadataSoftwareName());
-    };
     if (head[0] == 0xFF && head[1] == 0xD8) {
-        stampSoftware(*this);
         TAtomicFileStream temp(fileName);
-        WriteJpegWithMetadata(encoded, temp, strict);
+        WriteMetadataToFreshJpeg(encoded, temp, strict);
         temp.Commit();
         return;
     }
@@ -473,7 +462,7 @@ void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName
         TTif& picture = *pictureOwned;
         picture.LoadFromTiffStream(encoded, 0, true, false);
         CopyMetadataTo(picture);
-        stampSoftware(picture);
+        picture.StampSoftware();
         const TTifByteOrder order = head[0] == 'M' ? tboMotorola : tboIntel;
         TMemoryStream out;
         encoded.SetPosition(0);
@@ -486,6 +475,8 @@ void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName
         out.SetPosition(4);
         WriteOrderedLong(out, static_cast<uint32_t>(first), order);
         writeNotes_ = picture.writeNotes_;
+        // What had to be left out would be lost for good.
+        if (strict && !writeNotes_.empty()) throw EMetadataError(writeNotes_.front());
         WriteFileAtomic(fileName, out.Memory(), static_cast<size_t>(out.Size()));
         return;
     }

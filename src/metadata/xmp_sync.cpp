@@ -65,8 +65,11 @@ std::string Iconv(const char* from, const std::string& bytes) {
 // two-byte codes or with ISO-2022 escapes), ASCII and the undefined code as the document's text rule.
 std::string UserCommentText(const TTifTag& tag, TTifByteOrder order) {
     const std::vector<uint8_t>& d = tag.Data();
-    const std::string code = d.size() >= 8 ? std::string(d.begin(), d.begin() + 8) : std::string();
-    const std::string body = d.size() > 8 ? std::string(d.begin() + 8, d.end()) : std::string();
+    // Eight bytes of character code come first: a shorter value (the 6-byte "ASCII" a JPEG without a comment
+    // is given) holds no text.
+    if (d.size() <= 8) return {};
+    const std::string code = std::string(d.begin(), d.begin() + 8);
+    const std::string body(d.begin() + 8, d.end());
     if (code.rfind("UNICODE", 0) == 0) {
         std::string out;
         for (size_t i = 0; i + 1 < body.size(); i += 2) {
@@ -93,7 +96,7 @@ std::string UserCommentText(const TTifTag& tag, TTifByteOrder order) {
         return TrimEnd(Iconv("EUC-JP", TrimEnd(euc)));
     }
     const std::string raw = tag.RawTagValue();
-    return TrimEnd(d.size() >= 8 ? raw.substr(std::min<size_t>(8, raw.size())) : raw);
+    return TrimEnd(raw.substr(std::min<size_t>(8, raw.size())));
 }
 
 // One text per component of a numeric tag (several components give one array element each).
@@ -176,6 +179,7 @@ void TXMP::ImportDirectoryTags(const TTifIFD& ifd, const TTif& tif, std::set<int
             std::string text =
                 tag.TagNumber == kTagUserComment ? UserCommentText(tag, tif.ByteOrder) : tag.RawTagValue();
             if (dateTag && IsBlankDate(text)) continue;
+            if (tag.TagNumber == kTagUserComment && text.empty()) continue;  // a code and no comment
             TMacroParam* p = EnsureData(def, true);
             if (!p) continue;
             const Variant value = TextToValue(p, text);
@@ -247,7 +251,9 @@ void TXMP::ImportFromTif(const TTif& tif, bool allDirectories, bool exif, bool i
     if (exif) {
         ImportDirectoryTags(tif.ExifIFD, tif, nullptr, nullptr);
         auto& doc = const_cast<TTif&>(tif);
-        if (const std::string lens = doc.GetLensText(); !lens.empty()) SetValue(kNsLmx, "lmx:LensInformation", lens);
+        // Without the focal lengths the lens text is only its frame ("- mm"): no lens is known.
+        if (const std::string lens = doc.GetLensText(); !lens.empty() && Trim(lens) != "- mm")
+            SetValue(kNsLmx, "lmx:LensInformation", lens);
         if (const std::string iso = doc.GetIsoText(); !iso.empty()) SetValue(kNsExif, "exif:ISOSpeedRatings", iso);
     }
     if (iptc) {

@@ -67,38 +67,40 @@ bool TakeZone(std::string& time, int& offsetMinutes) {
     return true;
 }
 
-// h:n[:s[.fff]] or hhnnss; anything else is midnight.
-TDateTime ReadTime(std::string_view text, int& msOut) {
+// h:n[:s[.fff]] or hhnnss; false for anything else, which is midnight.
+bool ReadTime(std::string_view text, TDateTime& out, int& msOut) {
+    out = 0;
     int h = 0, n = 0, s = 0, ms = 0;
     std::string_view secs;
     if (text.find(':') != std::string_view::npos) {
         const size_t c1 = text.find(':');
         const size_t c2 = text.find(':', c1 + 1);
-        if (!ReadInt(text.substr(0, c1), h)) return 0;
+        if (!ReadInt(text.substr(0, c1), h)) return false;
         if (!ReadInt(text.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1), n))
-            return 0;
+            return false;
         if (c2 != std::string_view::npos) secs = text.substr(c2 + 1);
     } else if (text.size() == 6 && AllDigits(text)) {
         ReadInt(text.substr(0, 2), h);
         ReadInt(text.substr(2, 2), n);
         secs = text.substr(4);
     } else {
-        return 0;
+        return false;
     }
     if (!secs.empty()) {
         const size_t dot = secs.find_first_of(".,");
-        if (!ReadInt(secs.substr(0, dot), s)) return 0;
+        if (!ReadInt(secs.substr(0, dot), s)) return false;
         if (dot != std::string_view::npos) {
             std::string frac(secs.substr(dot + 1, 3));
-            if (!AllDigits(frac) || !AllDigits(secs.substr(dot + 1))) return 0;
+            if (!AllDigits(frac) || !AllDigits(secs.substr(dot + 1))) return false;
             frac.resize(3, '0');
             ReadInt(frac, ms);
         }
     }
     TDateTime t = 0;
-    if (!TryEncodeTime(h, n, s, ms, t)) return 0;
+    if (!TryEncodeTime(h, n, s, ms, t)) return false;
     msOut = ms;
-    return t;
+    out = t;
+    return true;
 }
 
 bool ReadDate(const std::string& text, int& y, int& m, int& d) {
@@ -123,11 +125,8 @@ bool ReadDate(const std::string& text, int& y, int& m, int& d) {
             p = {text.substr(0, 4), text.substr(4, 2)};
         } else if (text.size() == 4 && digits) {
             p = {text, "1"};  // a year alone is its first day
-        } else if (text.size() == 8 || text.size() == 6 || text.size() == 4) {
-            return false;
         } else {
-            DecodeDate(vx::Date(), y, m, d);
-            return true;
+            return false;  // no date: today's would be made up
         }
     }
     d = 1;
@@ -177,7 +176,14 @@ std::string DateTimeToXMP(TDateTime value) {
 }
 
 TDateTime XMPToDateTime(const std::string& input) {
-    if (input.size() < 4) return 0;
+    TDateTime result = 0;
+    TryXMPToDateTime(input, result);
+    return result;
+}
+
+bool TryXMPToDateTime(const std::string& input, TDateTime& result) {
+    result = 0;
+    if (input.size() < 4) return false;
     std::string text = Trim(input);
     std::string time;
     size_t sep = text.find('T');
@@ -189,11 +195,20 @@ TDateTime XMPToDateTime(const std::string& input) {
     int offset = 0;
     const bool zoned = TakeZone(time, offset);
     int ms = 0;
-    const TDateTime timeOfDay = ReadTime(Trim(time), ms);
+    const std::string timeText = Trim(time);
+    TDateTime timeOfDay = 0;
+    // An unreadable time still gives the date, but the text is then no date-time to replace.
+    const bool timeRead = ReadTime(timeText, timeOfDay, ms) || timeText.empty();
     int y = 0, m = 0, d = 0;
-    if (!ReadDate(Trim(text), y, m, d)) return timeOfDay;
+    if (!ReadDate(Trim(text), y, m, d)) {
+        result = timeOfDay;
+        return false;
+    }
     const TDateTime date = EncodeDate(y, m, d);
-    if (!zoned) return ComposeDateTime(date, timeOfDay);
+    if (!zoned) {
+        result = ComposeDateTime(date, timeOfDay);
+        return timeRead;
+    }
 
     // The instant the text names, shown in the local time of that instant.
     int h, n, s, msIgnored;
@@ -203,11 +218,13 @@ TDateTime XMPToDateTime(const std::string& input) {
     const std::time_t tt = static_cast<std::time_t>(utc);
     std::tm lt{};
     tzset();
-    if (!localtime_r(&tt, &lt)) return ComposeDateTime(date, timeOfDay);
+    result = ComposeDateTime(date, timeOfDay);
+    if (!localtime_r(&tt, &lt)) return timeRead;
     TDateTime ld = 0, ltime = 0;
-    if (!TryEncodeDate(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, ld)) return ComposeDateTime(date, timeOfDay);
+    if (!TryEncodeDate(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, ld)) return timeRead;
     TryEncodeTime(lt.tm_hour, lt.tm_min, lt.tm_sec, ms, ltime);
-    return ComposeDateTime(ld, ltime);
+    result = ComposeDateTime(ld, ltime);
+    return timeRead;
 }
 
 }  // namespace vx

@@ -172,7 +172,27 @@ TEST_F(FtpDialogs, TheFolderChooserShowsLinksThatOpenButCannotBeChosen) {
     link->setExpanded(true);
     ASSERT_EQ(link->childCount(), 1);
     EXPECT_EQ(d.FolderPath(link->child(0)), "/www/inner/");
+    // While a folder is listed nothing else can be opened or chosen, and Cancel aborts the listing.
+    std::vector<bool> usable;
+    client.Logging = true;
+    client.OnLog = [&](const std::string&, bool) {
+        PostToUi([&] {
+            usable.push_back(d.tvFTPFolders->isEnabled() || d.OKBtn->isEnabled());
+            d.CancelBtn->click();  // pressed again and again: the next listing still runs
+        });
+    };
     link->setExpanded(false);
+    // The Cancel is posted from the listing's log lines: on a busy machine the listing may end before the
+    // click runs, so only "disabled while listing" and "the next listing still runs" are certain.
+    try {
+        d.ExpandFolder(link, d.FolderPath(link));
+    } catch (const EFtpError&) {
+    }
+    ASSERT_FALSE(usable.empty());
+    EXPECT_EQ(usable, std::vector<bool>(usable.size(), false));
+    EXPECT_TRUE(d.tvFTPFolders->isEnabled() && d.OKBtn->isEnabled());
+    client.Logging = false;
+    client.OnLog = nullptr;
     link->setExpanded(true);
     EXPECT_EQ(link->childCount(), 1);
     d.tvFTPFolders->setCurrentItem(link);

@@ -99,6 +99,16 @@ struct Upload : ::testing::Test {
         for (const auto& r : messages.Requests) out.push_back(r.Text);
         return out;
     }
+    // Every password field of the profiles file, joined: the scrambler is salted, so the file is read back.
+    std::string StoredPasswords() const {
+        auto* back = Construct<TFTPProfileModel>();
+        back->LoadModelFromFile(c->ProfilesFile(), false);
+        std::string all;
+        for (int i = 0; i < back->Profiles->Count(); ++i)
+            all += back->Profiles->GetItem(i)->FTPPassword() + back->Profiles->GetItem(i)->FTPProxyPassword();
+        FreeObject(back);
+        return all;
+    }
     std::string Status() const {
         std::string all;
         for (const auto& s : status) all += s + "\n";
@@ -155,6 +165,7 @@ TEST_F(Upload, UploadsIntoTheTargetUnderTheLoginFolderAndKeepsANewProfile) {
     const std::string file = ReadAll(c->ProfilesFile());
     EXPECT_EQ(file.find(FtpServer::kPassword), std::string::npos);
     EXPECT_EQ(file.find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
     EXPECT_NE(Status().find("->> PASS ***"), std::string::npos) << Status();
     EXPECT_EQ(Status().find(FtpServer::kPassword), std::string::npos);
 
@@ -216,6 +227,30 @@ TEST_F(Upload, OnlyChangesSkipsWhatThePreviousManifestOnTheServerHolds) {
     c->Form.OnlyChanges = false;
     ASSERT_TRUE(c->Ok());
     EXPECT_EQ(ReadAll(server->File("web/same.jpg")), "unchanged");
+}
+
+TEST_F(Upload, APreviousManifestPastTheReceivedCapIsNoneAndEverythingGoes) {
+    NEED_SERVER();
+    std::filesystem::create_directories(server->File("web"));
+    const std::string same = LocalFile("same.jpg", "unchanged");
+    auto* previous = Construct<TFTPFileModel>();
+    AddUploadFile(previous, same, nullptr, nullptr, nullptr, false, "", "");
+    TMemoryStream out;
+    previous->SaveModelToStream(out, false);
+    FreeObject(previous);
+    // The same records padded to just under the cap are read (trailing bytes are ignored), past it not.
+    for (const size_t size : {size_t{1} << 20, static_cast<size_t>(kMaxReceivedManifestSize) + 1}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = out.Bytes();
+        bytes.resize(size, 0);
+        WriteFileAtomic(server->File("web/qvb_ftpmodel.qvbftp"), bytes);
+        std::ofstream(server->File("web/same.jpg")) << "server copy";
+        Make();
+        Login("/web");
+        ASSERT_TRUE(c->Ok());
+        EXPECT_EQ(ReadAll(server->File("web/same.jpg")), size < (size_t{2} << 20) ? "server copy" : "unchanged");
+        c->Close();
+    }
 }
 
 TEST_F(Upload, MissingFoldersAreMadeLevelByLevelAndAFailedOneIsNotTriedAgain) {
@@ -319,6 +354,13 @@ TEST_F(Upload, TheSuggestionChoosesTheFolderAndOkThenUploadsThere) {
     c->Form.Password = "wrong";
     c->ReadSuggestion();
     EXPECT_TRUE(messages.Requests.empty());
+
+    // A connection whose login failed after the upload that succeeded leaves OK to upload again.
+    EXPECT_THROW(c->Connect(), EFtpError);
+    c->Form.Password = FtpServer::kPassword;
+    std::filesystem::remove(server->File("pub/chosen/a.jpg"));
+    EXPECT_TRUE(c->Ok());
+    EXPECT_EQ(ReadAll(server->File("pub/chosen/a.jpg")), "a");
 }
 
 TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStillWork) {
@@ -332,6 +374,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     c->Close();
     ASSERT_TRUE(c->Destroy());
     EXPECT_EQ(ReadAll(c->ProfilesFile()).find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
 
     // An older file with a scrambled password: read, then moved into the keyring at the next login.
     auto* model = Construct<TFTPProfileModel>();
@@ -340,6 +383,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     p->SetFTPPort(server->Port());
     p->SetFTPUser(FtpServer::kUser);
     p->SetFTPPassword(ScrambleString(FtpServer::kPassword));
+    p->SetFTPProxyPassword(ScrambleString("old proxy secret"));  // with no proxy host
     p->SetName("m");
     model->SaveModelToFile(c->ProfilesFile(), false);
     FreeObject(model);
@@ -351,6 +395,7 @@ TEST_F(Upload, WithoutAKeyringNothingIsRememberedAndOlderScrambledPasswordsStill
     c->Close();
     ASSERT_TRUE(c->Destroy());
     EXPECT_EQ(ReadAll(c->ProfilesFile()).find(ScrambleString(FtpServer::kPassword)), std::string::npos);
+    EXPECT_EQ(StoredPasswords(), "");
     EXPECT_EQ(keyring.entries.at(PasswordKey("ftp", "127.0.0.1", server->Port(), "user")), FtpServer::kPassword);
 
     // Unchecked, the entry goes.

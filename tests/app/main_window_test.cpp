@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -78,6 +80,9 @@ TEST_F(MainWindow, ShowsTheCommandLinePictureInImage1Once) {
     w.Controller().ActResize();
     w.FormShow({QString::fromStdString(photo)});
     EXPECT_TRUE(w.Controller().Resized());
+    // The caption names the picture as loaded; resizing does not change it.
+    EXPECT_NE(w.windowTitle().toStdString().find(photo + " (600x400)"), std::string::npos)
+        << w.windowTitle().toStdString();
 }
 
 TEST_F(MainWindow, ControlsCarryTheirNamesAndStoredRadios) {
@@ -104,6 +109,19 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndStoredRadios) {
     EXPECT_EQ(back.Sign, "two\nlines");
 }
 
+// The three frame radios are kept exclusive by hand; a click on the chosen one must not clear it (framing
+// would then fall back to model 2 without a word).
+TEST_F(MainWindow, ClickingTheChosenFrameRadioKeepsItChosen) {
+    TForm1 w(steps);
+    w.show();
+    for (QRadioButton* r : {w.rbNoFrame, w.rbModel1, w.rbModel2}) {
+        r->click();
+        r->click();
+        EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
+        EXPECT_EQ(w.rbNoFrame->isChecked() + w.rbModel1->isChecked() + w.rbModel2->isChecked(), 1);
+    }
+}
+
 TEST_F(MainWindow, DropsTakeOnlyLocalPictures) {
     const std::string a = Photo("a.jpg"), b = Photo("b.jpg");
     std::filesystem::create_directory(sandbox.dir().file("folder.jpg"));
@@ -118,6 +136,25 @@ TEST_F(MainWindow, DropsTakeOnlyLocalPictures) {
     EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(w.lvBatchFiles->topLevelItemCount(), 2);
     EXPECT_EQ(w.lblBatchCaption->text().toStdString(), "Apply in Batch (2 files)");
+}
+
+TEST_F(MainWindow, DeleteRemovesTheSelectedEntryAndNothingWhenNoneIsSelected) {
+    const std::string a = Photo("a.jpg"), b = Photo("b.jpg");
+    TForm1 w(steps);
+    w.show();
+    Drop(w.lvBatchFiles->viewport(), {a, b});
+    auto pressDelete = [&] {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w.lvBatchFiles, &release);
+    };
+    w.lvBatchFiles->setCurrentItem(w.lvBatchFiles->topLevelItem(1));
+    w.lvBatchFiles->clearSelection();  // still the current item, but not selected
+    pressDelete();
+    EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a, b}));
+    w.lvBatchFiles->setCurrentItem(w.lvBatchFiles->topLevelItem(1));
+    pressDelete();
+    EXPECT_EQ(w.Controller().BatchList(), (std::vector<std::string>{a}));
+    EXPECT_EQ(w.lblBatchCaption->text().toStdString(), "Apply in Batch (1 files)");
 }
 
 TEST_F(MainWindow, TheTaskPanelHasItsSixSectionsThenTheActions) {
@@ -144,15 +181,19 @@ TEST_F(MainWindow, ClosingDuringABatchStopsItAtTheNextCheckThenWritesTheSettings
     w.seSize->setValue(640);
     // The close arrives while the first picture's quality search lets events run.
     QTimer poll;
+    bool blocked = false;
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
         if (w.lblInfo->text().startsWith('(')) {
             poll.stop();
+            // A modal progress window would keep the window system's close from reaching the window.
+            blocked = QGuiApplication::modalWindow() != nullptr;
             w.close();
         }
     });
     poll.start(0);
     w.pbApplyBatch->click();
     for (int i = 0; i < 20 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(blocked);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(std::filesystem::exists(sandbox.dir().file("out/sized_a.JPG")));
     EXPECT_FALSE(std::filesystem::exists(sandbox.dir().file("out/sized_b.JPG")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app_fixtures.h"
@@ -60,6 +61,58 @@ TEST(PictureSteps, ResizeEqualsTheEffectProcessorsResize) {
             << mine.Height() << " vs " << item->Picture()->Width() << "x" << item->Picture()->Height();
         FreeObject(s);
         FreeObject(item);
+    }
+}
+
+// Every method (and an unknown one, which resizes as "Smart") on landscape, portrait and square pictures,
+// shrunk and enlarged, then sharpened as the window does: the same pixels, size, format and resolution as
+// the effect processor's Resize and Sharpen(30) on the item.
+TEST(PictureSteps, ResizeAndSharpenEqualTheProcessorForEveryMethodAndShape) {
+    struct Shape {
+        int w, h;
+    } shapes[] = {{600, 400}, {400, 600}, {500, 500}, {600, 300}, {300, 600}};
+    TLibraryPictureSteps steps;
+    TEffectProcessor processor;
+    for (int method : {0, 1, 2, 3}) {
+        for (const Shape& shape : shapes) {
+            // The short side of the 2:1 shapes falls on 166.5 at 333, which rounds to even.
+            for (int side : {250, 333, 1000}) {
+                for (bool grey : {false, true}) {
+                    TDibGraphic source = testing::PhotoLike(shape.w, shape.h, 3, grey);
+                    source.SetPelsPerMeter(2835, 3780);
+                    auto mine = std::make_unique<TDibGraphic>();
+                    steps.Resize(source, *mine, side, method);
+                    TImageItem* windowItem = Construct<TImageItem>();
+                    windowItem->SetPicture(std::move(mine));
+                    steps.Sharpen(*windowItem, 30);
+
+                    TImageItem* item = Construct<TImageItem>();
+                    auto copy = std::make_unique<TDibGraphic>();
+                    copy->Assign(source);
+                    item->SetPicture(std::move(copy));
+                    TResizeSettings* s = Construct<TResizeSettings>();
+                    s->Width = s->Height = side;
+                    s->Interpolated = method == 1 || method == 2;
+                    s->Filter = method == 2 ? ifBSpline : ifLanczos3;
+                    processor.Resize(item, s);
+                    processor.Sharpen(item, 30);
+
+                    const TDibGraphic& a = *windowItem->Picture();
+                    const TDibGraphic& b = *item->Picture();
+                    const std::string what = std::to_string(shape.w) + "x" + std::to_string(shape.h) +
+                                             (grey ? " grey" : "") + " to " + std::to_string(side) + " method " +
+                                             std::to_string(method);
+                    EXPECT_EQ(std::max(a.Width(), a.Height()), side) << what;
+                    EXPECT_TRUE(SamePixels(a, b))
+                        << what << ": " << a.Width() << "x" << a.Height() << " vs " << b.Width() << "x" << b.Height();
+                    EXPECT_EQ(a.XPelsPerMeter(), b.XPelsPerMeter()) << what;
+                    EXPECT_EQ(a.YPelsPerMeter(), b.YPelsPerMeter()) << what;
+                    FreeObject(s);
+                    FreeObject(item);
+                    FreeObject(windowItem);
+                }
+            }
+        }
     }
 }
 

@@ -361,6 +361,20 @@ TEST_F(Controller, ClicksDuringASearchDoNothing) {
     EXPECT_FALSE(c.Busy());
 }
 
+// A close asked for during a single save's search lets the file be written, then closes: no upload
+// dialog is opened over the closing window.
+TEST_F(Controller, CloseDuringASingleSaveWritesTheFileAndUploadsNothing) {
+    c.LoadImageFile(Photo("p.jpg", 800, 600));
+    c.ActResize();
+    c.Settings.FTPAfter = true;
+    view.OnQuality = [&] { c.RequestClose(); };
+    view.SaveNames = {""};
+    c.ActSave();
+    EXPECT_TRUE(fs::exists(dir.file("sized_p.JPG")));
+    EXPECT_TRUE(view.Uploads.empty());
+    EXPECT_EQ(view.Infos, (std::vector<std::string>{"Image is saved to " + dir.file("sized_p.JPG") + " "}));
+}
+
 TEST_F(Controller, BatchNamesPrefixAndKeepsExistingTargets) {
     c.Settings.Prefix = " web_ ";
     c.AddBatchFiles({Photo("photo.tif"), Photo("kept.jpg"), Photo("other.jpg")}, true);
@@ -467,6 +481,8 @@ TEST_F(Controller, DecodeAheadGivesTheSameFiles) {
     c.DecodeAhead = true;
     c.Settings.OutputFolder = dir.file("ahead");
     c.ApplyBatch();
+    // A picture decoded ahead carries its own file's data, not the one loaded before it.
+    EXPECT_EQ(c.Item().FileSize(), fs::file_size(files.back()));
     for (int i = 0; i < 5; ++i) {
         const std::string n = "/sized_p" + std::to_string(i) + ".JPG";
         ASSERT_TRUE(fs::exists(dir.file("ahead") + n));

@@ -144,5 +144,30 @@ TEST(CaptionLayout, BoxesTheLinesAtTheAnchor) {
     EXPECT_EQ(LayoutCaptionText({std::string(20, 'x'), std::string(20, 'y')}, l, m).Width(), 204);
 }
 
+TEST(CaptionLayout, RefusesARectangleBeyondTheIntegerRange) {
+    // Many lines of a large font, or a line as wide: the sums would wrap into a small, wrong rectangle.
+    struct Huge : TCaptionMeasure {
+        int width, height;
+        Huge(int w, int h) : width(w), height(h) {}
+        int TextWidth(const std::string&) override { return width; }
+        int TextHeight(const std::string&) override { return height; }
+    };
+    TCaptionLayout l;
+    l.W = 640;
+    l.H = 480;
+    l.Margin = 6;
+    l.OffsetX = 10;
+    l.OffsetY = 20;
+    for (TOffSetLocation at : {olUpperLeft, olLowerRight, olCentered}) {
+        l.Position = at;
+        Huge tall(10, 1000000000);
+        EXPECT_THROW(LayoutCaptionText({"a", "b", "c"}, l, tall), EEnvisionError) << at;
+        Huge wide(2147483640, 12);
+        l.ZeroSpacing = true;
+        EXPECT_THROW(LayoutCaptionText({"a"}, l, wide), EEnvisionError) << at;
+        l.ZeroSpacing = false;
+    }
+}
+
 }  // namespace
 }  // namespace vx::testing

@@ -183,6 +183,44 @@ TEST(CaptionDraw, TurnsLeaveNoMagentaAndNothingOutsideTheCaption) {
     }
 }
 
+// A picture whose every pixel differs from its neighbours, so any blur of it shows.
+TDibGraphic Speckled(int w, int h) {
+    TDibGraphic p;
+    p.NewImage(w, h, ifTrueColor);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            p.SetPixelColor(x, y, (seed >> 8) & 0xFFFFFF);
+        }
+    return p;
+}
+
+TEST(CaptionDraw, PictureUnderAnUnboxedCaptionIsNotBlurred) {
+    // Letters that are not filled, no outline and no box: the enlarged copy of the picture comes back as it
+    // was, at rest or turned by a quarter.
+    for (double turn : {0.0, 90.0}) {
+        TDibGraphic pic = Speckled(240, 160);
+        TDibGraphic before;
+        before.Assign(pic);
+        auto c = Signature("nothing shows");
+        c->SetTransparentFont(true);
+        c->SetRotation(turn);
+        c->SetCaptionsPosition(olLowerLeft);
+        c->Draw(&pic);
+        EXPECT_EQ(Changed(before, pic).count, 0) << turn;
+    }
+    // Filled letters change only what lies next to them: most of the rectangle keeps its pixels.
+    TDibGraphic pic = Speckled(240, 160);
+    TDibGraphic before;
+    before.Assign(pic);
+    auto c = Signature("i i");
+    c->SetCaptionsPosition(olUpperLeft);
+    const TRect r = ExpectedRect(*c.get(), pic);
+    c->Draw(&pic);
+    EXPECT_LT(Changed(before, pic).count, r.Width() * r.Height() / 2);
+}
+
 TEST(CaptionDraw, CentredTurnSitsAtTheCentreWhateverTheOffsets) {
     TDibGraphic pic = Solid(400, 300, kGrey);
     TDibGraphic before;
@@ -216,6 +254,22 @@ TEST(CaptionDraw, QuarterTurnWrapsAgainstTheHeight) {
         else
             EXPECT_LT(ink.box.Width(), 40);  // one turned line
     }
+}
+
+TEST(CaptionDraw, FontsBelowThreePointsAreRaisedToThree) {
+    // Without relative sizes too: 1 and 2 points draw as 3 does, 4 points do not.
+    auto drawn = [](int points) {
+        TDibGraphic pic = Solid(120, 60, kGrey);
+        auto c = Signature("Small print");
+        c->CaptionsFont()->SetSize(points);
+        c->SetCaptionsPosition(olUpperLeft);
+        c->Draw(&pic);
+        return pic;
+    };
+    const TDibGraphic three = drawn(3);
+    ASSERT_GT(Changed(Solid(120, 60, kGrey), three).count, 0);
+    for (int points : {1, 2}) EXPECT_EQ(Changed(three, drawn(points)).count, 0) << points;
+    EXPECT_GT(Changed(three, drawn(4)).count, 0);
 }
 
 TEST(CaptionDraw, NothingForBlankDisabledOrEmpty) {
@@ -261,6 +315,18 @@ TEST(CaptionDraw, OversizedInputIsRefusedAndThePictureKept) {
     wide->SetCaptionSpacing(2000000);
     wide->SetCaptionsPosition(olUpperLeft);
     EXPECT_THROW(wide->Draw(&pic), EEnvisionError);
+    // Box measures that would overflow once tripled or added, also when together they look harmless.
+    struct Box {
+        int border, spacing;
+    };
+    for (const Box& k :
+         {Box{2000000000, -2000000000 + 10}, Box{2000000000, 2000000000}, Box{-2000000000, -2000000000}}) {
+        auto boxed = Signature("x");
+        boxed->SetCaptionsBorder(bsRectangle);
+        boxed->SetCaptionsBorderWidth(k.border);
+        boxed->SetCaptionSpacing(k.spacing);
+        EXPECT_THROW(boxed->Draw(&pic), EEnvisionError) << k.border << " " << k.spacing;
+    }
     auto spun = Signature("x");
     spun->SetRotation(std::nan(""));
     EXPECT_THROW(spun->Draw(&pic), EEnvisionError);

@@ -5,6 +5,9 @@
 
 #include "framework/translation.h"
 #include "framework/xom_model.h"
+#include "imaging/frame_design.h"
+#include "imaging/image_detail.h"
+#include "imaging/iptc_tags.h"
 #include "testing/catalogue.h"
 
 namespace vx {
@@ -100,6 +103,12 @@ TEST(EffectObject, SubObjectsCarryFixedIdentities) {
         EXPECT_EQ(e->SaveSettings->GUID(), "{24670E92-719F-4BEC-96A1-8701CDCF9382}");
         EXPECT_EQ(e->SaveSettings->ICMSettings->GUID(), "{55453BAF-F902-49AD-8FBD-E2583873B6B2}");
         EXPECT_EQ(e->LMXSettings->GUID(), "{D6E5ADC3-58C5-4ABF-A944-AFA1F1789529}");
+        // The design shares its identity with its layer and caption lists.
+        for (const std::string& guid : {e->EffectFrameDesign->GUID(), e->EffectFrameDesign->Framers()->GUID(),
+                                        e->EffectFrameDesign->Captions()->GUID()})
+            EXPECT_EQ(guid, "{BA41E34B-FCE8-4F9A-A8DA-D1A8149F2266}");
+        EXPECT_EQ(e->Properties->GUID(), "{0537F449-D84D-40F0-B0C2-9F56B0D34687}");
+        EXPECT_EQ(e->Properties->IPTCTags->GUID(), "{465A967E-5ADB-45DA-9843-ABE6BC3F651E}");
     }
     // Settings that need no fixed identity get their own.
     EXPECT_NE(a->RenameSettings->GUID(), b->RenameSettings->GUID());

@@ -156,6 +156,7 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         bool proportional;
         const char* message;  // nullptr: no exception
         bool stepStored;
+        bool maintainRatio = false;
     } cases[] = {
         {"a width of 0 on a landscape picture", 1000, 500, 0, 400, false, true, "Destination graphic too small", false},
         {"an extreme ratio rounds to 0", 5000, 2, 100, 100, false, true, "Destination graphic too small", false},
@@ -165,12 +166,18 @@ TEST_F(EffectProcessorTest, ResizeRefusalsKeepThePicture) {
         // A tall sliver fitted to a huge square.
         {"an extreme ratio past the integers", 4, 100000, 2000000000, 2000000000, false, true,
          "Destination graphic too large", false},
+        // The ratio kept without proportional fits the width of a landscape picture: a width of 0 is no picture.
+        {"a kept ratio with a width of 0", 1000, 500, 0, 400, false, false, "Destination graphic too small", false,
+         true},
+        {"a kept ratio past what a picture may hold", 100, 50, 2000000, 1000000, false, false,
+         "Destination graphic too large", false, true},
     };
     for (const Case& c : cases) {
         Item item;
         Give(item, c.pw, c.ph);
         Settings s;
         s->Width = c.w, s->Height = c.h, s->Interpolated = c.interpolated, s->Proportional = c.proportional;
+        s->MaintainRatio = c.maintainRatio;
         TEffectProcessor ep(nullptr, true);
         Counted n;
         n.Watch(ep);
@@ -371,6 +378,36 @@ TEST_F(RotateTest, LosslessQuarterTurnRewritesTheJpegFile) {
     EXPECT_EQ(testing::ReadAll(link), original);
     EXPECT_EQ(item->FileSize(), turned.size());
     EXPECT_TRUE(item->Picture()->Empty());
+}
+
+// Sizes that are no multiple of the blocks lose their partial edge blocks, as jpegtran -trim does, and every
+// segment (EXIF, ICC, IPTC, comment) stays.
+TEST_F(RotateTest, LosslessTurnsTrimAndKeepSegmentsAsJpegtran) {
+    struct Case {
+        double angle;
+        const char* judgeAngle;
+        const char* cjpeg;
+    } cases[] = {{-90.0, "270", "-sample 2x2"}, {90.0, "90", "-sample 2x2"},  {180.0, "180", "-sample 2x1"},
+                 {-270.0, "90", "-sample 1x1"}, {270.0, "270", "-grayscale"}, {-180.0, "180", "-progressive"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = dir.file("odd" + std::to_string(n++) + ".jpg");
+        testing::WriteAll(file, testing::WithExtraSegments(testing::MakeJpeg(dir, 70, 45, c.cjpeg)));
+        const std::string judge = file + ".judge.jpg";
+        testing::RunCommand(std::string("jpegtran -rotate ") + c.judgeAngle + " -copy all -trim -outfile '" + judge +
+                            "' '" + file + "'");
+        const testing::Bytes expected = testing::ReadAll(judge);
+        ASSERT_FALSE(expected.empty()) << c.cjpeg;
+        Item item;
+        item->SetFileName(file);
+        TEffectProcessor ep;
+        ep.Rotate(item, true, c.angle, clWhite);
+        const testing::Bytes turned = testing::ReadAll(file);
+        const std::string what = std::string(c.cjpeg) + " " + std::to_string(c.angle);
+        EXPECT_EQ(testing::FrameSize(turned), testing::FrameSize(expected)) << what;
+        EXPECT_EQ(testing::DecodeWithDjpeg(dir, turned), testing::DecodeWithDjpeg(dir, expected)) << what;
+        EXPECT_EQ(testing::ExtraSegments(turned), testing::ExtraSegments(expected)) << what;
+    }
 }
 
 TEST_F(RotateTest, AReadOnlyJpegBeepsAndIsRefused) {

@@ -169,5 +169,17 @@ TEST_F(ImageItemTest, ExtensionListsAnswerWhateverTheCase) {
     EXPECT_EQ(CompanionExtensions().front(), ".THM");
 }
 
+TEST_F(ImageItemTest, PdfIsRegisteredOnlyWhenTheSettingAsks) {
+    UnregisterGraphicFormat("PDF");
+    WriteRegistryValue("", "PDFSupport", Variant(2));
+    RegisterGraphicFormats();
+    EXPECT_FALSE(IsSupportedImageFile("x.PDF"));
+    WriteRegistryValue("", "PDFSupport", Variant(1));
+    RegisterGraphicFormats();
+    EXPECT_TRUE(IsSupportedImageFile("x.pdf"));
+    UnregisterGraphicFormat("PDF");
+    RegisterGraphicFormats();
+}
+
 }  // namespace
 }  // namespace vx

@@ -77,3 +77,66 @@ TEST_F(ImageItemTest, WebNamesAndTheWebThumbnail) {
 
 }  // namespace
 }  // namespace vx
+
+#include "imaging/effect_objects.h"
+#include "imaging/effect_processor.h"
+#include "imaging/settings_enums.h"
+
+namespace vx {
+namespace {
+
+class ExportTest : public ImageItemTest {
+protected:
+    void SetUp() override {
+        ImageItemTest::SetUp();
+        InitEffectProcessor();
+    }
+    void TearDown() override {
+        DoneEffectProcessor();
+        ImageItemTest::TearDown();
+    }
+};
+
+TEST_F(ExportTest, TheExportCopyLeavesTheItemsPictureAlone) {
+    testing::WriteJpeg(File("a.jpg"), 400, 300);
+    auto item = NewItem(File("a.jpg"));
+    item->LoadImage(false, false, false);
+    auto settings = OwnedObject<TResizeSettings>();
+    settings->Width = 200;
+    settings->Height = 150;
+    settings->Proportional = false;
+    std::string fileName, dimensions;
+    item->ExportWebImage(File("web"), true, nullptr, nullptr, nullptr, nullptr, nullptr, clWhite, false, false, nullptr,
+                         olLowerRight, 0, 0, settings.get(), fileName, dimensions);
+    EXPECT_EQ(dimensions, "200x150");
+    EXPECT_EQ(fileName, File("web/a.jpg"));
+    EXPECT_TRUE(FileExists(fileName));
+    EXPECT_EQ(item->Picture()->Width(), 400);  // the item's own picture is untouched
+}
+
+TEST_F(ExportTest, SmallPicturesSitOnThePassePartoutAndBatchEffectsRun) {
+    testing::WriteJpeg(File("small.jpg"), 100, 80);
+    auto item = NewItem(File("small.jpg"));
+    auto settings = OwnedObject<TResizeSettings>();
+    settings->Width = 200;
+    settings->Height = 150;
+    settings->Proportional = false;
+    std::string fileName, dimensions;
+    item->ExportWebImage(File("web"), false, nullptr, nullptr, nullptr, nullptr, nullptr, clBlue, false, false, nullptr,
+                         olLowerRight, 0, 0, settings.get(), fileName, dimensions);
+    TJpegGraphic saved;
+    saved.LoadFromFile(fileName);
+    EXPECT_GT(GetBValue(PackedToColor(saved.PixelColor(3, 3))), 200);  // the passe-partout around it
+    EXPECT_FALSE(item->IsPictureLoaded());
+
+    TEffectObjects effects("Effects", 0, nullptr);
+    effects.AddObject()->SetEffect(efRotateRight);
+    TStringList written;
+    item->ExportWebImage(File("web2"), false, nullptr, &written, &effects, nullptr, nullptr, clBlue, false, false,
+                         nullptr, olLowerRight, 0, 0, settings.get(), fileName, dimensions);
+    EXPECT_EQ(dimensions, "150x200");  // turned by the batch after the resize
+    EXPECT_TRUE(FileExists(File("web2/small.jpg")));
+}
+
+}  // namespace
+}  // namespace vx

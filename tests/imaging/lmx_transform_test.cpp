@@ -233,5 +233,31 @@ TEST_F(LmxTest, ExtractsTheEmbeddedProfile) {
     EXPECT_FALSE(ExtractEmbeddedProfile(dir.file("missing.jpg"), dir.file("none.icc")));
 }
 
+// A profile larger than one JPEG segment is split over several APP2 chunks; the extract joins them.
+TEST_F(LmxTest, ExtractsAProfileSpreadOverSeveralSegments) {
+    if (!testing::HaveProgram("convert") || !testing::HaveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick or exiftool is not installed";
+    std::vector<cmsUInt16Number> table(45000);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = cmsUInt16Number(i * 65535 / (table.size() - 1));
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()), table.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    const std::string big = dir.file("big.icc");
+    Save(cmsCreateRGBProfile(&d65, &primaries, curves), big);
+    cmsFreeToneCurve(curve);
+    ASSERT_GT(ReadAll(big).size(), 70000u);
+    const std::string tagged = dir.file("big.jpg");
+    int status = 0;
+    testing::RunCommand("convert -size 8x8 xc:red -profile '" + big + "' '" + tagged + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const std::string judge = testing::RunCommand("exiftool -b -ICC_Profile '" + tagged + "'", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(judge.size(), 70000u);
+    const std::string extracted = dir.file("big-out.icc");
+    ASSERT_TRUE(ExtractEmbeddedProfile(tagged, extracted));
+    EXPECT_EQ(ReadAll(extracted), std::vector<uint8_t>(judge.begin(), judge.end()));
+}
+
 }  // namespace
 }  // namespace vx

@@ -71,10 +71,27 @@ TEST(XmpDateText, ReadsZonesAsInstantsInLocalTime) {
         {"<+01>-1", "2005-13-07T12:00:00", "1899-12-30 12:00:00.000"},
         {"<+01>-1", "abc", "1899-12-30 00:00:00.000"},
         {"<+01>-1", "", "1899-12-30 00:00:00.000"},
+        // Texts that name no date give no date, not today's.
+        {"<+01>-1", "unknown", "1899-12-30 00:00:00.000"},
+        {"<+01>-1", "Tuesday", "1899-12-30 00:00:00.000"},
+        {"<+01>-1", "1234567", "1899-12-30 00:00:00.000"},
     };
     for (const auto& c : cases) {
         TzScope tz(c.tz);
         EXPECT_EQ(Stamp(XMPToDateTime(c.text)), c.local) << c.tz << " " << c.text;
+    }
+}
+
+TEST(XmpDateText, TellsWhenATextIsNoDateTime) {
+    TzScope tz("<+01>-1");
+    const std::pair<const char*, bool> cases[] = {
+        {"2005-06-07T12:00:00+02:00", true}, {"2005-06-07", true},   {"2005:06:07 12:30:45", true},
+        {"2005-06-07T25:99:00", false},      {"2005-06-07Tnoon", false}, {"unknown", false},
+        {"n/a", false},
+    };
+    for (const auto& [text, ok] : cases) {
+        TDateTime t = 0;
+        EXPECT_EQ(TryXMPToDateTime(text, t), ok) << text;
     }
 }
 

@@ -289,13 +289,29 @@ TEST(TiffWrite, IptcBlockIsRawBytesPaddedToWholeLongs) {
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->Data().size() % 4, 0u);
         EXPECT_EQ(block->Components * 4, block->Data().size());
-        // Raw resource bytes in both orders.
+        // The IIM datasets in both orders, with no Photoshop resource header, which other readers refuse.
         ASSERT_GE(block->Data().size(), 4u);
-        EXPECT_EQ(std::string(block->Data().begin(), block->Data().begin() + 4), "8BIM");
+        EXPECT_EQ(block->Data()[0], 0x1C);
+        EXPECT_NE(std::string(block->Data().begin(), block->Data().begin() + 4), "8BIM");
         ASSERT_NE(back.IPTCIFD.FindTag(120), nullptr);
         EXPECT_EQ(back.IPTCIFD.FindTag(120)->RawTagValue(), "odd");
         EXPECT_EQ(back.IPTCIFD.FindTag(25)->RawTagValue(), "sea,sky");
     }
+
+    // A block stored as a whole Photoshop resource, as earlier saves did, still reads.
+    TTif old;
+    old.IFDs.Add();
+    TTifTag& wrapped = *old.IFDs[0].Tags.Add();
+    wrapped.TagNumber = kTagIptc;
+    wrapped.DataFormat = tdfUndefined;
+    const std::vector<uint8_t> resource = {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 8,
+                                           0x1C, 0x02, 120, 0, 3, 'o', 'l', 'd'};
+    wrapped.Components = static_cast<uint32_t>(resource.size());
+    wrapped.SetData(resource);
+    TTif back;
+    Load(back, Save(old, tboIntel));
+    ASSERT_NE(back.IPTCIFD.FindTag(120), nullptr);
+    EXPECT_EQ(back.IPTCIFD.FindTag(120)->RawTagValue(), "old");
 }
 
 TEST(TiffWrite, XmpPacketTravels) {

@@ -107,6 +107,44 @@ TEST(XmpPacketRead, RootsAndDeclarationsAnywhere) {
     EXPECT_EQ(bare->GetValue(kNsDc, "dc:source"), Variant("t"));
 }
 
+TEST(XmpPacketRead, ArraysInsideArraysKeepTheirValues) {
+    // The inner elements took the outer array's element kind and read their text as an empty container.
+    const std::string text = Packet(
+        "<rdf:Description rdf:about='' xmlns:my='http://example.com/my/'><my:Nested><rdf:Seq>"
+        "<rdf:li><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li></rdf:Bag></rdf:li>"
+        "<rdf:li><rdf:Alt><rdf:li xml:lang='x-default'>z</rdf:li></rdf:Alt></rdf:li>"
+        "</rdf:Seq></my:Nested></rdf:Description>");
+    auto x = Parse(text);
+    const TMacroParam* nested = x->FindData("http://example.com/my/", "my:Nested");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->ArrayContent()->Count(), 2);
+    const TMacroParam* bag = nested->ArrayContent()->GetItem(0);
+    EXPECT_EQ(bag->ParamType(), ptBag);
+    ASSERT_EQ(bag->ArrayContent()->Count(), 2);
+    EXPECT_EQ(bag->ArrayContent()->GetItem(0)->ParamContent(), Variant("x"));
+    EXPECT_EQ(bag->ArrayContent()->GetItem(1)->ParamContent(), Variant("y"));
+    EXPECT_EQ(nested->ArrayContent()->GetItem(1)->ParamType(), ptAlternative);
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<rdf:li>y</rdf:li>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<rdf:li xml:lang=\"x-default\">z</rdf:li>"), std::string::npos) << out;
+    EXPECT_EQ(Built(*Parse(out)), out) << "a second round trip changes nothing";
+}
+
+TEST(XmpPacketRead, DatesThatDoNotConvertStayAsWritten) {
+    // They became today's date, or lost their time, and were written back so.
+    TzScope tz("UTC0");
+    auto x = Parse(Packet(
+        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+        "<xmp:CreateDate>unknown</xmp:CreateDate><xmp:ModifyDate>2005-06-07T25:99:00</xmp:ModifyDate>"
+        "<xmp:MetadataDate>2005-06-07T12:00:00Z</xmp:MetadataDate></rdf:Description>"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:CreateDate"), Variant("unknown"));
+    EXPECT_EQ(x->GetValue(kNsXap, "xap:ModifyDate"), Variant("2005-06-07T25:99:00"));
+    EXPECT_TRUE(x->GetValue(kNsXap, "xap:MetadataDate").IsDate());
+    const std::string out = Built(*x);
+    EXPECT_NE(out.find("<xap:CreateDate>unknown</xap:CreateDate>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<xap:ModifyDate>2005-06-07T25:99:00</xap:ModifyDate>"), std::string::npos) << out;
+}
+
 TEST(XmpPacketRead, WithoutRdfTellsUnlessSilent) {
     MessageScope messages;
     auto x = Parse("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
@@ -423,6 +461,68 @@ TEST_F(XmpJudges, OurPacketsInEveryContainerReadCleanly) {
         ASSERT_TRUE(back->ReadFromImage(file));
         EXPECT_EQ(back->GetValue(kNsPhotoshop, "photoshop:City"), Variant("K\xC3\xB6ln"));
         EXPECT_EQ(back->GetValue(kNsLmx, "lmx:TagString"), Variant("tags"));
+    }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(XmpTool, ExitsWithTheReasonWhenAFileGivesNoPacket) {
+    // A sidecar that could not be read printed an empty packet and exited 0.
+    testing::TempDir dir;
+    const std::string hostile = dir.file("hostile.xmp"), good = dir.file("good.xmp");
+    std::ofstream(hostile) << "<!DOCTYPE r [<!ENTITY e 'x'>]><rdf:RDF/>";
+    std::ofstream(good) << Packet("<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/' dc:source='s'/>");
+    struct Case {
+        std::string file;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {hostile, 1, "is no XMP packet that can be read"},
+        {dir.file("missing.jpg"), 1, "holds no XMP packet"},
+        {good, 0, "<dc:source>s</dc:source>"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const std::string out = testing::RunCommand(testing::ToolPath() + " xmp '" + c.file + "' 2>&1", &status);
+        EXPECT_EQ(status != 0, c.status != 0) << c.file << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.file << "\n" << out;
+    }
+}
+
+// Sync wrote the empty packet of a source that is no picture and exited 0, and a failed write gave no reason.
+TEST(XmpTool, SyncExitsWithTheReasonWhenItCannotSync) {
+    if (!testing::HaveProgram("convert")) GTEST_SKIP() << "convert is not installed";
+    testing::TempDir dir;
+    const std::string photo = dir.file("photo.jpg"), text = dir.file("notes.txt");
+    testing::Sh("convert -size 8x8 xc:red '" + photo + "'");
+    std::ofstream(text) << "not a picture, only words";
+    struct Case {
+        std::string source, target;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {text, photo, 1, text + " cannot be read: "},
+        {dir.file("missing.jpg"), photo, 1, "missing.jpg cannot be read: No such file"},
+        {photo, dir.file("gone.jpg"), 1, "nothing written into " + dir.file("gone.jpg") + ": No such file"},
+        {photo, text, 1, "nothing written into " + text + ": "},
+        {photo, photo, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = ReadFileBytes(text);
+        int status = 0;
+        const std::string out = testing::RunCommand(
+            testing::ToolPath() + " sync '" + c.source + "' '" + c.target + "' 2>&1", &status);
+        EXPECT_EQ(status != 0, c.status != 0) << c.source << " " << c.target << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.source << " " << c.target << "\n" << out;
+        // The reason follows the colon: a bare colon is no reason.
+        if (c.status != 0) EXPECT_GT(out.size(), out.find(c.output) + c.output.size() + 1) << out;
+        EXPECT_EQ(ReadFileBytes(text), before);
     }
 }
 

@@ -113,6 +113,28 @@ TEST(XmpSyncImport, FlashBitsUserCommentsAndDates) {
         EXPECT_EQ(x->FindData(kNsPhotoshop, "photoshop:DateCreated"), nullptr) << "no source date, no date";
     }
 
+    // A character code and no text (the 6-byte "ASCII" a JPEG without comment is given) imported as the
+    // comment "ASCII"; without text there is no comment.
+    for (const auto& bytes : {Bytes("ASCII\0"s), Bytes("ASCII\0\0\0"s), Bytes("UNICODE\0\0\0"s)}) {
+        auto tif = MakeOwned<TTif>();
+        AddTag(tif->ExifIFD, 37510, tdfUndefined, bytes);
+        auto x = MakeOwned<TXMP>(true);
+        x->ImportFromTif(*tif, false, true, false);
+        EXPECT_EQ(x->FindData(kNsExif, "exif:UserComment"), nullptr) << bytes.size();
+    }
+
+    // A Canon photo without the maker note's focal lengths got the lens "- mm".
+    {
+        auto tif = MakeOwned<TTif>();
+        tif->IFDs.Add();
+        AddTag(tif->IFDs[0], 271, tdfAsciiString, Bytes("Canon\0"s));
+        AddTag(tif->ExifIFD, 33437, tdfUnsignedRational, {28, 0, 0, 0, 10, 0, 0, 0});
+        auto x = MakeOwned<TXMP>(true);
+        x->ImportFromTif(*tif, true, true, false);
+        EXPECT_EQ(x->FindData(kNsLmx, "lmx:LensInformation"), nullptr);
+        EXPECT_NE(x->FindData(kNsExif, "exif:FNumber"), nullptr);
+    }
+
     // Dates: blank ones make nothing; IPTC date and time give the instant.
     auto tif = MakeOwned<TTif>();
     tif->FileName = "/photos/IMG_0001.JPG";

@@ -41,10 +41,12 @@ std::string EncodeSegment(CURL* curl, const std::string& segment) {
 
 }  // namespace
 
-void CheckFtpArgument(const std::string& text) {
+void CheckFtpArgument(const std::string& text, bool secret) {
     for (char c : text)
         if (c == '\r' || c == '\n' || c == '\0')
-            throw EFtpError("Invalid character in FTP argument: " + std::string(text.c_str()), 0);
+            throw EFtpError(secret ? std::string("Invalid character in FTP password.")
+                                   : "Invalid character in FTP argument: " + std::string(text.c_str()),
+                            0);
 }
 
 struct TFtpClient::Impl {
@@ -234,9 +236,24 @@ struct TFtpClient::Impl {
         return url;
     }
 
+    // A listing comes from the server: past the client's cap the transfer ends (returning less than given).
+    struct TextSink {
+        std::string text;
+        int64_t max;
+        bool over = false;
+    };
     static size_t CollectText(char* data, size_t size, size_t count, void* user) {
-        static_cast<std::string*>(user)->append(data, size * count);
-        return size * count;
+        auto* sink = static_cast<TextSink*>(user);
+        const size_t n = size * count;
+        if (static_cast<int64_t>(sink->text.size() + n) > sink->max) {
+            sink->over = true;
+            return 0;
+        }
+        sink->text.append(data, n);
+        return n;
+    }
+    void FailOverListing(const TextSink& sink) const {
+        if (sink.over) throw EFtpError("The folder listing is larger than " + std::to_string(sink.max) + " bytes.", 0);
     }
 };
 
@@ -250,9 +267,10 @@ TFtpClient::~TFtpClient() {
 }
 
 void TFtpClient::Connect(const TFtpConnectOptions& options) {
-    for (const std::string* s : {&options.Host, &options.User, &options.Password, &options.ProxyHost,
-                                 &options.ProxyUser, &options.ProxyPassword})
+    for (const std::string* s : {&options.Host, &options.User, &options.ProxyHost, &options.ProxyUser})
         CheckFtpArgument(*s);
+    CheckFtpArgument(options.Password, true);
+    CheckFtpArgument(options.ProxyPassword, true);
     if (options.Port < 1 || options.Port > 65535) throw EFtpError("Invalid port: " + std::to_string(options.Port), 0);
     if (impl_->curl) curl_easy_cleanup(impl_->curl);
     impl_->curl = curl_easy_init();
@@ -344,28 +362,34 @@ void TFtpClient::Delete(const std::string& path) {
 
 std::vector<std::string> TFtpClient::NameList(const std::string& folder) {
     impl_->Prepare(impl_->PathUrl(Resolve(folder), true));
-    std::string text;
+    Impl::TextSink sink{{}, MaxListingSize};
     curl_easy_setopt(impl_->curl, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &Impl::CollectText);
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(impl_->curl, CURLOPT_TRANSFERTEXT, 1L);
     try {
         impl_->Perform();
     } catch (const EFtpError& e) {
+        impl_->FailOverListing(sink);
         if (e.ReplyCode() >= 400) return {};  // a refused listing is an empty one
         throw;
     }
-    return ParseNameList(text);
+    return ParseNameList(sink.text);
 }
 
 std::vector<TFtpListEntry> TFtpClient::List(const std::string& folder) {
     impl_->Prepare(impl_->PathUrl(Resolve(folder), true));
-    std::string text;
+    Impl::TextSink sink{{}, MaxListingSize};
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &Impl::CollectText);
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(impl_->curl, CURLOPT_TRANSFERTEXT, 1L);
-    impl_->Perform();
-    return ParseListing(text);
+    try {
+        impl_->Perform();
+    } catch (const EFtpError&) {
+        impl_->FailOverListing(sink);
+        throw;
+    }
+    return ParseListing(sink.text);
 }
 
 void TFtpClient::Store(const std::string& localFile, const std::string& remotePath) {

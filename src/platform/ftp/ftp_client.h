@@ -53,6 +53,8 @@ public:
     std::function<void(int64_t bytes)> OnWork;
     std::function<void()> OnWorkEnd;
     bool Logging = false;
+    // What one folder listing may take in memory; a server sending more is refused.
+    int64_t MaxListingSize = int64_t{16} << 20;
 
     // Logs in; the current folder is then the server's folder after login.
     void Connect(const TFtpConnectOptions& options);
@@ -73,9 +75,9 @@ public:
     std::string PrintWorkingDir();
     void MakeDir(const std::string& path);
     void Delete(const std::string& path);
-    // Names of a folder (NLST); a refused listing is empty.
+    // Names of a folder (NLST); a refused listing is empty, one past MaxListingSize raises.
     std::vector<std::string> NameList(const std::string& folder);
-    // Entries of a folder (LIST).
+    // Entries of a folder (LIST); past MaxListingSize EFtpError.
     std::vector<TFtpListEntry> List(const std::string& folder);
     void SetBinary(bool binary) { binary_ = binary; }
     bool Binary() const { return binary_; }
@@ -96,7 +98,7 @@ private:
     bool binary_ = true;
 };
 
-// Refuses text that would end a command early (CR, LF or NUL): EFtpError.
-void CheckFtpArgument(const std::string& text);
+// Refuses text that would end a command early (CR, LF or NUL): EFtpError, naming the text unless secret.
+void CheckFtpArgument(const std::string& text, bool secret = false);
 
 }  // namespace vx

@@ -32,7 +32,34 @@ bool AllowedCodePoint(uint64_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A reference at t[i] ('&'): one of XML's five entities or a character XML 1.0 allows. Returns the index after it.
+size_t CheckReference(std::string_view t, size_t i) {
+    const size_t semi = t.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 12) throw EXmlError("malformed reference");
+    const std::string_view ref = t.substr(i + 1, semi - i - 1);
+    if (!ref.empty() && ref[0] == '#') {
+        const bool hex = ref.size() > 1 && (ref[1] == 'x');
+        const std::string_view digits = ref.substr(hex ? 2 : 1);
+        if (digits.empty()) throw EXmlError("malformed character reference");
+        uint64_t v = 0;
+        for (char d : digits) {
+            int dv = d >= '0' && d <= '9'          ? d - '0'
+                     : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                     : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                   : -1;
+            if (dv < 0) throw EXmlError("malformed character reference");
+            v = v * (hex ? 16 : 10) + static_cast<uint64_t>(dv);
+        }
+        if (!AllowedCodePoint(v)) throw EXmlError("character reference to a character XML forbids");
+    } else if (ref != "amp" && ref != "lt" && ref != "gt" && ref != "quot" && ref != "apos") {
+        throw EXmlError("undefined entity");
+    }
+    return semi + 1;
+}
+
 // pugixml skips a DOCTYPE and turns "&#0;" into a NUL that cuts the value, so the raw text is checked first.
+// Tags are read with their quoted values: pugixml takes a "<" in a value, which would hide markup from a
+// scan that did not know where a value starts and ends.
 void ScanMarkup(std::string_view t) {
     size_t i = 0;
     auto skipTo = [&](std::string_view end) {
@@ -56,30 +83,27 @@ void ScanMarkup(std::string_view t) {
             } else if (rest.starts_with("<!")) {
                 throw EXmlError("document type declarations are not accepted");
             } else {
-                ++i;
+                // A start or end tag, up to its ">" outside quotes.
+                char quote = 0;
+                for (++i;; ++i) {
+                    if (i >= t.size()) throw EXmlError("unterminated markup");
+                    const char k = t[i];
+                    if (quote) {
+                        if (k == quote) quote = 0;
+                        else if (k == '<') throw EXmlError("unescaped \"<\" in an attribute value");
+                        else if (k == '&') i = CheckReference(t, i) - 1;
+                    } else if (k == '"' || k == '\'') {
+                        quote = k;
+                    } else if (k == '<') {
+                        throw EXmlError("malformed tag");
+                    } else if (k == '>') {
+                        ++i;
+                        break;
+                    }
+                }
             }
         } else if (c == '&') {
-            const size_t semi = t.find(';', i);
-            if (semi == std::string_view::npos || semi - i > 12) throw EXmlError("malformed reference");
-            const std::string_view ref = t.substr(i + 1, semi - i - 1);
-            if (!ref.empty() && ref[0] == '#') {
-                const bool hex = ref.size() > 1 && (ref[1] == 'x');
-                const std::string_view digits = ref.substr(hex ? 2 : 1);
-                if (digits.empty()) throw EXmlError("malformed character reference");
-                uint64_t v = 0;
-                for (char d : digits) {
-                    int dv = d >= '0' && d <= '9'          ? d - '0'
-                             : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                             : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                           : -1;
-                    if (dv < 0) throw EXmlError("malformed character reference");
-                    v = v * (hex ? 16 : 10) + static_cast<uint64_t>(dv);
-                }
-                if (!AllowedCodePoint(v)) throw EXmlError("character reference to a character XML forbids");
-            } else if (ref != "amp" && ref != "lt" && ref != "gt" && ref != "quot" && ref != "apos") {
-                throw EXmlError("undefined entity");
-            }
-            i = semi + 1;
+            i = CheckReference(t, i);
         } else {
             ++i;
         }

@@ -98,6 +98,17 @@ TEST_F(FtpClientFixture, RefusalsRaiseWithTheServerReplyAndKeepTheConnection) {
     EXPECT_EQ(Log().find("> USER", Log().find("> USER") + 1), std::string::npos);  // one login
 }
 
+TEST_F(FtpClientFixture, AListingPastTheCapRaisesAndTheConnectionGoesOn) {
+    for (int i = 0; i < 40; ++i) std::ofstream(server->File("file-" + std::to_string(i) + ".jpg")) << "x";
+    client.Connect(Options());
+    ASSERT_EQ(client.NameList("/").size(), 40u);
+    client.MaxListingSize = 200;
+    EXPECT_THROW(client.NameList("/"), EFtpError);
+    EXPECT_THROW(client.List("/"), EFtpError);
+    client.MaxListingSize = 1 << 20;
+    EXPECT_EQ(client.List("/").size(), 40u);
+}
+
 TEST_F(FtpClientFixture, WrongPasswordFails) {
     TFtpConnectOptions o = Options();
     o.Password = "wrong";
@@ -118,6 +129,18 @@ TEST_F(FtpClientFixture, LineBreaksInArgumentsAreRefusedBeforeAnythingIsSent) {
     TFtpConnectOptions o = Options();
     o.User = "user\r\nSITE x";
     EXPECT_THROW(client.Connect(o), EFtpError);
+    // A refused password is not repeated in the error the user sees.
+    for (bool proxy : {false, true}) {
+        o = Options();
+        (proxy ? o.ProxyPassword : o.Password) = "s3cret\nSITE x";
+        if (proxy) o.ProxyHost = "127.0.0.1";
+        try {
+            client.Connect(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const EFtpError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(FtpClientFixture, AbortStopsAStoreAndTheNextCallLogsInAgainInTheSameFolder) {

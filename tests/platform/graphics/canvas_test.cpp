@@ -186,6 +186,29 @@ TEST(Canvas, TextAndOutlinedTextStayInsideTheirExtent) {
     EXPECT_EQ(other, 0);  // stroked paths are not antialiased
 }
 
+TEST(Canvas, TextIsNotKernedSoWordWidthsAddUp) {
+    // Wrapping measures pieces apart and joins them: a kerned pair would measure narrower than its parts.
+    Sheet s(60, 30);
+    TCanvas& c = *s.canvas;
+    c.Font.Name = "Arial";
+    c.Font.Style = fsBold;
+    c.Font.Size = 11;  // 14 pixels, where "AV" kerns in this face
+    for (const char* pair : {"AV", "To", "LT", "Yo"}) {
+        const std::string a(1, pair[0]), b(1, pair[1]);
+        EXPECT_EQ(c.TextWidth(pair), c.TextWidth(a) + c.TextWidth(b)) << pair;
+    }
+    // Drawn as a pair or letter by letter at the measured advance: the same pixels.
+    c.Font.Color = clBlack;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(2, 2, "AV");
+    Sheet t(60, 30);
+    t.canvas->Font = c.Font;
+    t.canvas->Brush.Style = TBrushStyle::bsClear;
+    t.canvas->TextOut(2, 2, "A");
+    t.canvas->TextOut(2 + t.canvas->TextWidth("A"), 2, "V");
+    EXPECT_EQ(Art(c), Art(*t.canvas));
+}
+
 TEST(Canvas, PalettePicturesTakeTheNearestEntryOfWhatIsDrawn) {
     TBitmap picture;
     picture.NewImage(6, 2, ifColor16);

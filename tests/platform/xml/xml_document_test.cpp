@@ -60,6 +60,10 @@ TEST(XmlDocument, RefusesWhatItMustNotExpandAndKeepsNoPartialTree) {
         "<r>a & b</r>",
         "<r><unclosed></r>",
         "",
+        // A "<" in a value hid what follows from the check: the NUL cut the value, the DOCTYPE was skipped.
+        "<r a='<!--'><b>ab&#0;cd</b><c d='-->'/></r>",
+        "<r a=\"<![CDATA[\"><!DOCTYPE r [<!ENTITY e 'x'>]><c d=\"]]>\"/></r>",
+        "<r a='&#0;'/>",
     };
     for (const std::string& text : bad) {
         TXmlDocument doc;
@@ -70,6 +74,9 @@ TEST(XmlDocument, RefusesWhatItMustNotExpandAndKeepsNoPartialTree) {
     ok.Load("<r a='&lt;&#x41;&#66;'><!-- &bogus; --><![CDATA[&also]]></r>");
     EXPECT_EQ(ok.Root().Attribute("a"), "<AB");
     EXPECT_EQ(ok.Root().Text(), "&also");
+    ok.Load("<r a='x>y' b=\"it's\"><?pi <!x?></r>");
+    EXPECT_EQ(ok.Root().Attribute("a"), "x>y");
+    EXPECT_EQ(ok.Root().Attribute("b"), "it's");
 
     TXmlLimits limits;
     limits.MaxDepth = 3;

@@ -2,34 +2,14 @@
 //   load: LoadImageAutoRotate versus TJpegGraphic::LoadFromFile (the item adds file data and a quick
 //         metadata read, no second decode and no pixel copy);
 //   save: SaveImageAs with EXIF kept versus encoding the picture and writing those bytes atomically.
-#include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
-#include <cstdlib>
-#include <memory>
-
+#include "bench_item_setup.h"
 #include "bench_jpeg_input.h"
-#include "imaging/image_item.h"
-#include "imaging/image_library.h"
-#include "platform/codecs/format_table.h"
 #include "platform/codecs/jpeg_graphic.h"
 #include "platform/rtl/stream.h"
 
 namespace {
 
-struct ItemDeleter {
-    void operator()(vx::TImageItem* item) const { vx::FreeObject(item); }
-};
-using ItemPtr = std::unique_ptr<vx::TImageItem, ItemDeleter>;
-
-void Setup() {
-    static bool done = [] {
-        vx::RegisterBuiltinGraphicFormats();
-        vx::InitImageItems();
-        return true;
-    }();
-    (void)done;
-}
+using vxbench::ItemPtr;
 
 // A copy of the input with an Exif block (exiftool), so the save has metadata to carry.
 const std::string& ExifSource() {
@@ -38,11 +18,8 @@ const std::string& ExifSource() {
         if (in.empty()) return std::string();
         std::string out = "/tmp/vx_bench_item_exif.jpg";
         vx::WriteFileAtomic(out, vxbench::BenchJpegInput().bytes);
-        const std::string cmd =
-            "exiftool -q -overwrite_original -Model=Bench -DateTimeOriginal='2020:01:01 00:00:00' " + out;
-        if (std::system(cmd.c_str()) != 0) return std::string();
-        static std::string made = out;
-        std::atexit([] { std::remove(made.c_str()); });
+        if (!vxbench::TagWithExiftool(out, "-Model=Bench -DateTimeOriginal='2020:01:01 00:00:00'"))
+            return std::string();
         return out;
     }();
     return path;
@@ -60,7 +37,7 @@ void BM_LoadJpegGraphic(benchmark::State& state) {
 BENCHMARK(BM_LoadJpegGraphic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadImageAutoRotate(benchmark::State& state) {
-    Setup();
+    vxbench::InitItems();
     const std::string& path = vxbench::BenchJpegInput().path;
     if (path.empty()) return state.SkipWithError("no input");
     for (auto _ : state) {
@@ -74,7 +51,7 @@ BENCHMARK(BM_LoadImageAutoRotate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the item adds to the decode: medium, file data, a quick metadata read and the photo date.
 void BM_RefreshFileInfo(benchmark::State& state) {
-    Setup();
+    vxbench::InitItems();
     const std::string& path = vxbench::BenchJpegInput().path;
     if (path.empty()) return state.SkipWithError("no input");
     for (auto _ : state) {
@@ -102,7 +79,7 @@ void BM_EncodeAndWriteAtomic(benchmark::State& state) {
 BENCHMARK(BM_EncodeAndWriteAtomic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveImageAsWithExif(benchmark::State& state) {
-    Setup();
+    vxbench::InitItems();
     const std::string& source = ExifSource();
     if (source.empty()) return state.SkipWithError("no input with EXIF (exiftool missing?)");
     ItemPtr item(vx::Construct<vx::TImageItem>());
@@ -116,7 +93,7 @@ BENCHMARK(BM_SaveImageAsWithExif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same save without the EXIF-thumbnail rebuild that SaveImageAs adds when EXIF is kept.
 void BM_SaveImageToFileWithExif(benchmark::State& state) {
-    Setup();
+    vxbench::InitItems();
     const std::string& source = ExifSource();
     if (source.empty()) return state.SkipWithError("no input with EXIF (exiftool missing?)");
     ItemPtr item(vx::Construct<vx::TImageItem>());
@@ -132,11 +109,5 @@ BENCHMARK(BM_SaveImageToFileWithExif)->Unit(benchmark::kMillisecond)->UseRealTim
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    QGuiApplication gui(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vxbench::RunWithGui(argc, argv);
 }

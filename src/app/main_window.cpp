@@ -49,6 +49,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/action_list.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/picture_image.h"
 #include "platform/ui/task_panel.h"
 
 namespace vx {
@@ -101,29 +102,8 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void TImageView::SetPicture(const TDibGraphic* picture) {
-    image_ = QImage();
-    if (picture && !picture->Empty()) {
-        TDibGraphic copy;
-        const TDibGraphic* rows = picture;
-        if (picture->ImageFormat() != ifTrueColor) {
-            copy.Assign(*picture);
-            copy.ConvertTo(ifTrueColor);
-            rows = &copy;
-        }
-        QImage shared;
-        if (rows->RowStride() > 0) {
-            shared = QImage(rows->ScanLine(0), rows->Width(), rows->Height(), static_cast<qsizetype>(rows->RowStride()),
-                            QImage::Format_BGR888);
-        } else {  // rows stored bottom-up: copied in order
-            shared = QImage(rows->Width(), rows->Height(), QImage::Format_BGR888);
-            for (int y = 0; y < rows->Height(); ++y)
-                std::memcpy(shared.scanLine(y), rows->ScanLine(y), rows->RowBytes());
-        }
-        // One scaled copy per picture: the view never holds or repaints the full-size pixels.
-        const QSize bound = QSize(rows->Width(), rows->Height()).boundedTo(QSize(2048, 2048));
-        image_ = shared.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (image_.constBits() == shared.constBits()) image_ = shared.copy();
-    }
+    // One scaled copy per picture: the view never holds or repaints the full-size pixels.
+    image_ = picture ? ScaledPictureImage(*picture, QSize(2048, 2048)) : QImage();
     Rescale();
     update();
 }

@@ -66,6 +66,13 @@ std::string EscapeHtml(const std::string& text) {
     return HtmlEscape(text).toStdString();
 }
 
+// The wait cursor for one command, restored on every exit.
+struct TBusyCursor {
+    explicit TBusyCursor(IVendrixView& view) : view_(view) { view_.SetBusyCursor(true); }
+    ~TBusyCursor() { view_.SetBusyCursor(false); }
+    IVendrixView& view_;
+};
+
 }  // namespace
 
 // Counts a run, a search or an upload for as long as it lasts, on every exit.
@@ -180,18 +187,17 @@ void TVendrixController::ResizeWorking() {
     framed_ = false;
 }
 
+bool TVendrixController::PictureCommandMayRun() {
+    if (Busy()) return false;
+    if (HasPicture()) return true;
+    view_.ShowInfo(kLoadFirst);
+    ActLoad();
+    return false;
+}
+
 void TVendrixController::ActResize() {
-    if (Busy()) return;
-    if (!HasPicture()) {
-        view_.ShowInfo(kLoadFirst);
-        ActLoad();
-        return;
-    }
-    view_.SetBusyCursor(true);
-    struct Restore {
-        IVendrixView& v;
-        ~Restore() { v.SetBusyCursor(false); }
-    } restore{view_};
+    if (!PictureCommandMayRun()) return;
+    TBusyCursor cursor(view_);
     ResizeWorking();
     view_.PictureChanged();
 }
@@ -213,12 +219,7 @@ void TVendrixController::FrameWorking() {
 }
 
 void TVendrixController::ActFrame() {
-    if (Busy()) return;
-    if (!HasPicture()) {
-        view_.ShowInfo(kLoadFirst);
-        ActLoad();
-        return;
-    }
+    if (!PictureCommandMayRun()) return;
     if (framed_) {
         view_.ShowInfo(
             "The picture is already framed. You can click the resize button again to remove the existing frame.");
@@ -228,22 +229,13 @@ void TVendrixController::ActFrame() {
         view_.ShowInfo("Please resize the picture first.");
         return;
     }
-    view_.SetBusyCursor(true);
-    struct Restore {
-        IVendrixView& v;
-        ~Restore() { v.SetBusyCursor(false); }
-    } restore{view_};
+    TBusyCursor cursor(view_);
     FrameWorking();
     view_.PictureChanged();
 }
 
 void TVendrixController::ActSave() {
-    if (Busy()) return;
-    if (!HasPicture()) {
-        view_.ShowInfo(kLoadFirst);
-        ActLoad();
-        return;
-    }
+    if (!PictureCommandMayRun()) return;
     if (!resized_ && !view_.Confirm("This picture is not resized yet. Are you sure you want to continue saving?"))
         return;
     std::string name =

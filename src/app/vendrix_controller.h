@@ -112,6 +112,8 @@ private:
     struct TBusy;
     void Adopt(TLoadedPicture loaded, const std::string& path);
     void ReadDocument(const std::string& path);
+    // The picture commands do nothing while busy; without a photo they say so and open the load instead.
+    bool PictureCommandMayRun();
     void ResizeWorking();
     void FrameWorking();
     bool Cancelled();

@@ -4,6 +4,7 @@
 #include "app/macro_param_editor_handler.h"
 #include "app/main_window.h"
 #include "app/open_picture_dialog.h"
+#include "catalog/catalog.h"
 #include "framework/ui/framework_units.h"
 #include "framework/ui/shared_dialogs.h"
 #include "imaging/area_cursors.h"
@@ -12,6 +13,7 @@
 #include "imaging/image_item.h"
 #include "imaging/image_library_unit.h"
 #include "imaging/jpeg_image.h"
+#include "imaging/raw_graphic.h"
 #include "metadata/tag_dictionary.h"
 #include "metadata/ui/macro_param_editor_frame.h"
 #include "metadata/xmp_packet.h"
@@ -36,7 +38,10 @@ int main(int argc, char** argv) {
             QApplication::restoreOverrideCursor();
     });
     vx::InitEffectProcessor();
+    vx::InitRawConverter();  // before the format registration: the RAW rows need the converter
     vx::InitImageLibrary();
+    vx::InitZqDataModule();
+    vx::InitCatalogUnit();
     vx::SetSaveReadOnlyQuestion([](const std::string& key, const std::string& question) {
         return vx::AskOnce(key, question, {vx::mbYes, vx::mbNo}, 0);
     });
@@ -54,7 +59,10 @@ int main(int argc, char** argv) {
     }  // the window and its working objects go before the units end
     vx::DoneMacroParamEditorHandler();
     vx::SetSaveReadOnlyQuestion(nullptr);
+    vx::DoneCatalogUnit();
+    vx::DoneZqDataModule();
     vx::DoneImageLibrary();
+    vx::DoneRawConverter();
     vx::DoneEffectProcessor();
     vx::SetBusyCursorHandler(nullptr);
     vx::DoneJpegImage();

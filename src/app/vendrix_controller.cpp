@@ -14,7 +14,9 @@
 #include "imaging/captions.h"
 #include "imaging/frame_design.h"
 #include "imaging/image_item.h"
+#include "imaging/image_library.h"
 #include "metadata/tif.h"
+#include "platform/codecs/jpeg_graphic.h"
 #include "platform/graphics/graphic_registry.h"
 #include "platform/persist/object.h"
 #include "platform/rtl/file_names.h"
@@ -154,7 +156,10 @@ void TVendrixController::Adopt(TLoadedPicture loaded, const std::string& path) {
     item_->SetFileName(path);
     item_->SetPicture(std::move(loaded.Picture));
     item_->LoadImage(false, true, true);
-    // What the item's own load would have done after decoding.
+    // What the item's own load would have done after decoding: this file's medium, size, date and EXIF,
+    // not the previous file's.
+    if (ReadResolutionSetting() == 1 && dynamic_cast<TJpegGraphic*>(item_->Picture())) item_->ReadResolutionFromExif();
+    item_->RefreshFileInfo(false);
     const bool turns = TurnsOnOpen(*item_);
     if (turns) item_->AutoRotateByExif(false, -1, true, true);
     ReadDocument(path);

@@ -60,6 +60,7 @@ struct TCatalogItem {
     std::vector<TCatalogItemProp> Definition;
     int HotItem = -1;  // -1 unset, else 0 or 1
     std::string VersionName;
+    std::vector<uint8_t> ThumbStream;  // JPEG bytes
 };
 
 // Both denote the same file: same medium and the same name, compared exactly.

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -208,9 +209,10 @@ bool FindOnce(TStream& stream, const std::string& pattern, int64_t& position, in
     std::vector<char> buffer(kFindWindow);
     auto scan = [&](int64_t windowStart, int64_t n) {
         if (n < length) return false;
-        const auto it = std::search(buffer.begin(), buffer.begin() + n, pattern.begin(), pattern.end());
-        if (it == buffer.begin() + n) return false;
-        position = windowStart + (it - buffer.begin());
+        // glibc's memmem is many times faster than a plain search over megabytes of picture data
+        const void* at = memmem(buffer.data(), static_cast<size_t>(n), pattern.data(), pattern.size());
+        if (!at) return false;
+        position = windowStart + (static_cast<const char*>(at) - buffer.data());
         return true;
     };
     if (!backward) {

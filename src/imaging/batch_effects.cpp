@@ -9,6 +9,7 @@
 #include "imaging/effect_objects.h"
 #include "imaging/effect_processor.h"
 #include "imaging/image_collections.h"
+#include "imaging/image_detail.h"
 #include "imaging/image_item.h"
 #include "imaging/settings_objects.h"
 #include "platform/persist/class_builder.h"
@@ -58,6 +59,8 @@ const TClassInfo& TBatchEffectProcessor::StaticClass() {
             [](B& x, bool v) { x.StoreResultsAsVersion = v; });
         b.Bool(
             "SaveImages", [](const B& x) { return x.SaveImages; }, [](B& x, bool v) { x.SaveImages = v; });
+        b.Obj<TImageModel>(
+            "Model", [](const B& x) { return x.Model(); }, [](B& x, TImageModel* v) { x.SetModel(v); }, false);
         return std::cref(b.Register());
     }();
     return info;
@@ -71,7 +74,23 @@ void TBatchEffectProcessor::AfterConstruction() {
         Collection->SetFromGallery(true);
     }
     if (!spare_) spare_ = Construct<TImageCollection>();
-    if (!processor_) processor_ = std::make_unique<TEffectProcessor>(model_, false);
+    if (!processor_) processor_ = std::make_unique<TEffectProcessor>(nullptr, false);
+}
+
+TImageModel* TBatchEffectProcessor::Model() const {
+    return processor_ ? dynamic_cast<TImageModel*>(processor_->Model) : nullptr;
+}
+
+void TBatchEffectProcessor::SetModel(TImageModel* model) {
+    if (processor_) processor_->Model = model;
+}
+
+TEffectCatalog* TBatchEffectProcessor::GetCatalog() const {
+    return processor_ ? processor_->Catalog : nullptr;
+}
+
+void TBatchEffectProcessor::SetCatalog(TEffectCatalog* catalog) {
+    if (processor_) processor_->Catalog = catalog;
 }
 
 TBatchEffectProcessor::~TBatchEffectProcessor() {
@@ -107,7 +126,6 @@ void TBatchEffectProcessor::Execute(TStringList* results, bool save) {
             return;
         }
     }
-    processor_->Model = model_;
     if (OnBeforeRun) OnBeforeRun(this);
     TSaveSettings* settings = Construct<TSaveSettings>();
     try {
@@ -164,35 +182,75 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
         if (!wasLoaded) item.UnloadImage();
         throw EEnvisionError("The picture could not be loaded: " + reason);
     }
+    // An output folder removed during the run is made again; without it the effects would work on the source.
+    if (!OutputFolder.empty() && !DirectoryExists(OutputFolder)) {
+        std::error_code ec;
+        std::filesystem::create_directories(OutputFolder, ec);
+        if (!DirectoryExists(OutputFolder)) {
+            if (!wasLoaded && changes) item.UnloadImage();
+            throw EEnvisionError(Format(_("Can not create output folder %s"), {OutputFolder}));
+        }
+    }
 
-    TImageItems* list = item.Items();
     auto working = OwnedObject<TImageItem>();
     TImageItem& w = *working;
     w.AssignFrom(&item);
     item.SharePictureWith(w);
-    w.SetFileName(MakeOutputPath(item, subPath));
+    const std::string resultPath = MakeOutputPath(item, subPath);
+    w.SetFileName(resultPath);
+    // In I's place while it works, so it belongs where I belongs (its collection, its model).
+    if (TImageItems* list = item.Items()) {
+        const int at = item.Index();
+        w.SetCollection(list);
+        w.SetIndex(at);
+    }
     // The working item gives the picture back and leaves, whatever happens.
     struct GiveBack {
         TImageItem& w;
         TImageItem& item;
         bool unload;
         ~GiveBack() {
+            w.SetCollection(nullptr);
             w.EndSharing();
             if (unload) item.UnloadImage();
         }
     } giveBack{w, item, !wasLoaded && changes};
-    (void)list;
 
+    bool saveThis = save;
     bool lastWasLoad = false;
     bool removeExif = false;
-    for (int e = 0; e < Effects->Count() && !Cancelled; ++e) {
+    // The effects outlive the image, so their properties are collected by reference.
+    std::vector<const TImageDetail*> metaProperties;
+    auto redate = OwnedObject<TRedateSettings>();
+    bool redateMarked = false;
+    const int count = Effects->Count();
+    for (int e = 0; e < count && !Cancelled; ++e) {
         TEffectObject* effect = Effects->GetItem(e);
         effect->SaveSettings->SecondFileName = item.FileName();
         if (OnEffect) OnEffect(effect);
         const TEffect kind = effect->Effect();
-        if (kind == efRemoveExif) {
-            removeExif = true;
-        } else {
+        std::string before;
+        if (kind == efRedate) {
+            redate->AssignFrom(effect->RedateSettings);
+            redateMarked = true;
+        } else if (kind == efIPTC) {
+            metaProperties.push_back(effect->Properties);
+        } else if (kind == efSave) {
+            // The save ends on the source's name; the rest of the run keeps writing to the result path.
+            const std::string current = w.FileName();
+            w.SetRemark("");
+            try {
+                effect->ApplyEffect(&w, processor_.get());
+            } catch (...) {
+                w.SetFileName(current);
+                throw;
+            }
+            w.SetFileName(current);
+            if (results && !w.Remark().empty()) results->Add(w.Remark());
+            // A trailing save replaces the final one.
+            if (e == count - 1) saveThis = false;
+        } else if (kind != efRemoveExif) {
+            before = w.FileName();
             effect->ApplyEffect(&w, processor_.get());
         }
         if (kind == efLoad) {
@@ -203,29 +261,53 @@ void TBatchEffectProcessor::ProcessImage(TImageItem& item, TSaveSettings*& setti
             settings->UseICM = true;
         } else if (kind == efConvertFile) {
             settings->AssignFrom(effect->SaveSettings);
+        } else if (kind == efRename && w.FileName() != before && IsInOutputFolder(item)) {
+            // Only a rename that happened moves the image along.
+            if (AnsiUpperCase(item.ImageName()) == AnsiUpperCase(ExtractFileName(item.FileName())))
+                item.SetImageName(ExtractFileName(w.FileName()));
+            item.SetFileName(w.FileName());
+        } else if (kind == efRemoveExif) {
+            removeExif = true;
         }
         lastWasLoad = kind == efLoad;
     }
-    if (save && !Cancelled) {
+    TEffectCatalog* catalog = GetCatalog();
+    if (saveThis && !Cancelled) {
         if (changes && !lastWasLoad) {
             // With an output folder the result never replaces a source outside it.
             if (!OutputFolder.empty() && !IsInOutputFolder(item) && SameFile(w.FileName(), item.FileName()))
                 throw EEnvisionError("The output folder " + OutputFolder + " is missing");
-            w.SaveImageAs(item.FileName(), settings->UseICM ? settings->ICMSettings->TargetLMXFile : "",
-                          settings->JPGSaveQuality, settings->JPGKeepExif, settings->JPGKeepIPTC, true,
-                          settings->TifCompression);
+            // A save refused (a read-only result kept) is no result, and the deferred steps leave that file be.
+            if (!w.SaveImageAs(item.FileName(), settings->UseICM ? settings->ICMSettings->TargetLMXFile : "",
+                               settings->JPGSaveQuality, settings->JPGKeepExif, settings->JPGKeepIPTC, true,
+                               settings->TifCompression))
+                throw EEnvisionError("The image was not saved to " + w.FileName());
+            if (StoreResultsAsVersion && catalog && w.FileName() != item.FileName())
+                catalog->AddVersion(item, w.FileName());
             if (results) results->Add(w.FileName());
         } else if (!changes) {
             if (w.FileName().empty()) w.SetFileName(item.FileName());
             if (!SameFile(w.FileName(), item.FileName())) {
-                const bool done = IsInOutputFolder(item) ? MoveImageWithCompanions(item, w.FileName())
-                                                         : CopyImageWithCompanions(item, w.FileName(), true, true);
-                if (!done) throw EEnvisionError("Cannot write " + w.FileName());
+                if (IsInOutputFolder(item)) {
+                    if (!MoveImageWithCompanions(item, w.FileName()))
+                        throw EEnvisionError("Cannot write " + w.FileName());
+                    if (catalog) catalog->CatalogMovedFile(item, w.FileName());
+                } else {
+                    if (!CopyImageWithCompanions(item, w.FileName(), true, true))
+                        throw EEnvisionError("Cannot write " + w.FileName());
+                    if (StoreResultsAsVersion && catalog) catalog->AddVersion(item, w.FileName());
+                }
             }
             if (results) results->Add(w.FileName());
         }
     }
-    if (removeExif) w.RemoveExifFromFile();
+    // The deferred steps change the written file; with nothing written, or the run cancelled, they wait.
+    if (!Cancelled && !w.FileName().empty() && FileExists(w.FileName())) {
+        for (const TImageDetail* properties : metaProperties)
+            processor_->SetMetaProperties(&w, properties, true, nullptr);
+        if (removeExif) w.RemoveExifFromFile();
+        if (redateMarked) processor_->Redate(&w, *redate);
+    }
     SetModified(true);
 }
 
@@ -260,8 +342,22 @@ void TBatchEffectProcessor::SaveToFile(const std::string& fileName) {
 
 void TBatchEffectProcessor::LoadFromFile(const std::string& fileName) {
     // The images of the batch wait aside while the file's list replaces the collection.
+    // A missing file loads as nothing, and leaves the batch as it is.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return;
     SetAside();
-    LoadModelFromFile(fileName, true);
+    // A file cannot name the owner's image model: the batch keeps the one it has.
+    TImageModel* model = Model();
+    try {
+        LoadModelFromFile(fileName, true);
+    } catch (...) {
+        // A file that does not load takes none of the batch's images with it.
+        SetModel(model);
+        Empty(*Collection);
+        TakeBack();
+        throw;
+    }
+    SetModel(model);
     if (!SaveImages) {
         Empty(*Collection);
         TakeBack();

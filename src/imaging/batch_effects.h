@@ -11,6 +11,7 @@
 
 namespace vx {
 
+class TEffectCatalog;
 class TEffectObjects;
 class TEffectProcessor;
 class TImageCollection;
@@ -41,8 +42,11 @@ public:
     std::string OutputFolder;
     bool StoreResultsAsVersion = false;
     bool SaveImages = false;
-    TImageModel* Model() const { return model_; }
-    void SetModel(TImageModel* model) { model_ = model; }
+    // The inner processor's image model (options, qualities) and catalog.
+    TImageModel* Model() const;
+    void SetModel(TImageModel* model);
+    TEffectCatalog* GetCatalog() const;
+    void SetCatalog(TEffectCatalog* catalog);
 
     const std::vector<std::string>& Errors() const { return errors_; }
     bool Cancelled = false;
@@ -68,7 +72,6 @@ private:
                       bool save);
     void SetAside();
     void TakeBack();
-    TImageModel* model_ = nullptr;
     std::unique_ptr<TEffectProcessor> processor_;
     TImageCollection* spare_ = nullptr;
     std::vector<std::string> errors_;

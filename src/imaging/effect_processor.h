@@ -42,6 +42,10 @@ public:
     virtual void RenameCatalogFile(const std::string& oldName, const std::string& newName) = 0;
     // The item's entry, found or made, takes the item's values and is saved with the packet's values.
     virtual void CatalogImageItem(TImageItem& item, TXMP& packet) = 0;
+    // A written file becomes a version of the source's entry.
+    virtual void AddVersion(const TImageItem& /*source*/, const std::string& /*versionFile*/) {}
+    // The source's file now lives under another name, on the source's medium.
+    virtual void CatalogMovedFile(const TImageItem& /*source*/, const std::string& /*newName*/) {}
 };
 
 class TEffectProcessor {
@@ -160,9 +164,11 @@ public:
 
     // The detail's names, description and user fields (only the non-empty ones when asked) go to the item,
     // its XMP lines into the item's packet, which is saved, or handed back as lines when xmpLines is given.
+    // An XMP file of the item that is there but cannot be read raises EEnvisionError; item and file stay.
     void SetMetaProperties(TImageItem* item, const TImageDetail* details, bool onlyNonEmpty,
                            std::vector<std::string>* xmpLines);
-    // The values of an XMP sidecar merged into the item's packet, values without content skipped.
+    // The values of an XMP sidecar merged into the item's packet, values without content skipped. Either
+    // file there but unreadable raises EEnvisionError and nothing is written.
     void ImportXMP(TImageItem* item, const std::string& fileName);
 
     // Noise of AddNoise and FilmGrain from this seed when set (repeatable runs).

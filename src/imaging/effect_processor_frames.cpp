@@ -39,8 +39,9 @@ void TEffectProcessor::Caption(TImageItem* item, const TImageCaptions& captions,
             std::string text;
             const std::vector<std::string>& lines = working->CaptionText();
             for (size_t n = 0; n < lines.size(); ++n) text += (n ? "\n" : "") + lines[n];
-            text = item->BuildCaptionText(text, options, 0, 1);
-            working->SetCaptionTextString(ExpandMacroText(macros, text));
+            // The full expansion takes the personal macros from the same options; a second pass would
+            // read the values it put in (a file name holding "%PersonalName" or "<_delete>") as template.
+            working->SetCaptionTextString(item->BuildCaptionText(text, macros, 0, 1));
             working->Draw(&picture);
         }
     }

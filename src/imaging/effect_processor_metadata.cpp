@@ -3,6 +3,7 @@
 #include "imaging/image_detail.h"
 #include "imaging/image_item.h"
 #include "metadata/xmp_packet.h"
+#include "platform/graphics/dib_graphic.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
 
@@ -20,9 +21,17 @@ TPacket NewPacket() {
     return packet;
 }
 
+// A sidecar that is there but could not be read is never saved over: the effect fails for the item instead.
+void RaiseWhenUnread(const TXMP& packet, const std::string& fileName) {
+    if (!packet.ReadError().empty())
+        throw EEnvisionError("The XMP file " + fileName + " cannot be read: " + packet.ReadError());
+}
+
 TPacket LoadItemPacket(TImageItem& item) {
     TPacket packet = NewPacket();
-    packet->LoadFromFile(item.GetXmpSidecarName(), item.GetMetadataSourceName(), item.CanCarryExif());
+    const std::string sidecar = item.GetXmpSidecarName();
+    packet->LoadFromFile(sidecar, item.GetMetadataSourceName(), item.CanCarryExif());
+    RaiseWhenUnread(*packet, sidecar);
     return packet;
 }
 
@@ -39,6 +48,9 @@ bool Blank(const std::string& text) {
 void TEffectProcessor::SetMetaProperties(TImageItem* item, const TImageDetail* details, bool onlyNonEmpty,
                                          std::vector<std::string>* xmpLines) {
     if (!item || !details) return;
+    // Without a file there is no packet to read or write. Read first: an unreadable one leaves the item as it is.
+    const bool hasFile = !item->FileName().empty();
+    TPacket packet = hasFile ? LoadItemPacket(*item) : NewPacket();
     const std::string guid = item->GUID();
     if (const TImageItem* from = details->ImageItem) {
         auto take = [onlyNonEmpty](const std::string& value, auto&& set) {
@@ -50,9 +62,6 @@ void TEffectProcessor::SetMetaProperties(TImageItem* item, const TImageDetail* d
         const std::string* udf[] = {&from->UDF1(), &from->UDF2(), &from->UDF3(), &from->UDF4(), &from->UDF5()};
         for (int i = 0; i < 5; ++i) take(*udf[i], [item, i](const std::string& v) { item->SetUDF(i + 1, v); });
     }
-    // Without a file there is no packet to read or write.
-    const bool hasFile = !item->FileName().empty();
-    TPacket packet = hasFile ? LoadItemPacket(*item) : NewPacket();
     if (hasFile && !packet->HasPacket())
         packet->ImportFromImageFile(item->GetMetadataSourceName(), true, true, true);
     packet->MergeXML(details->XMP, onlyNonEmpty);
@@ -71,6 +80,7 @@ void TEffectProcessor::ImportXMP(TImageItem* item, const std::string& fileName) 
     TPacket packet = LoadItemPacket(*item);
     TPacket sidecar = NewPacket();
     sidecar->LoadSidecar(fileName);
+    RaiseWhenUnread(*sidecar, fileName);
     packet->Merge(*sidecar, true);
     SaveItemPacket(*item, *packet);
 }

@@ -2,6 +2,7 @@
 #include "imaging/image_collections.h"
 
 #include "framework/common_strings.h"
+#include "framework/html_resources.h"
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
 #include "framework/translation.h"
@@ -10,6 +11,7 @@
 #include "imaging/html_template.h"
 #include "imaging/image_library.h"
 #include "imaging/options.h"
+#include "platform/graphics/graphic_registry.h"
 #include "platform/persist/class_builder.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/sysutils.h"
@@ -393,6 +395,28 @@ void TImageModel::SaveToFile(const std::string& fileName) {
     SaveModelToFile(fileName, true);
 }
 
+namespace {
+
+// An older layout kept a resource's preview picture instead of its file: the picture becomes the file.
+void PackResourcePicture(THTMLResource& resource) {
+    TPicture* picture = resource.Picture();
+    if (!picture || !picture->Graphic() || picture->Width() <= 0) return;
+    TMemoryStream bytes;
+    picture->Graphic()->SaveToStream(bytes);
+    TMemoryStream& data = resource.ResourceData();
+    data.Clear();
+    data.WriteBytes(bytes.Bytes());
+    data.SetPosition(0);
+    // The extension names the bytes written, so the resource reads back and is written out as what it is.
+    TReadOnlyMemoryStream in(data.Memory(), data.Size());
+    if (std::optional<TGraphicFormat> format = SniffGraphicFormat(in);
+        format && UpperCase(resource.Extension()) != "." + format->Extension)
+        resource.SetExtension("." + LowerCase(format->Extension));
+    picture->Clear();
+}
+
+}  // namespace
+
 void TImageModel::LoadFromFile(const std::string& fileName) {
     LoadModelFromFile(fileName, true);
     fileName_ = fileName;
@@ -421,6 +445,8 @@ void TImageModel::LoadFromFile(const std::string& fileName) {
             t->PasseParToutWidth = -1;
             t->PasseParToutColor = clNone;
         }
+        if (t->Resources)
+            for (int i = 0; i < t->Resources->Count(); ++i) PackResourcePicture(*t->Resources->GetItem(i));
     };
     convert(HTMLTemplate);
     for (int i = 0; i < HTMLTemplates->Count(); ++i) convert(HTMLTemplates->GetItem(i));

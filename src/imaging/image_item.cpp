@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "framework/settings_store.h"
+#include "imaging/format_bridges.h"
 #include "imaging/image_library.h"
+#include "imaging/raw_graphic.h"
 #include "metadata/tif.h"
 #include "platform/codecs/gif_graphic.h"
 #include "platform/codecs/jpeg_graphic.h"
@@ -226,10 +228,20 @@ bool LoadImageFromFile(TImageItem* item, TDibGraphic& picture, const std::string
 }
 
 void TImageItem::LoadImage(bool previewOnly, bool halfSize, bool autoRotate) {
-    (void)previewOnly;
-    (void)halfSize;  // the preview and half-size switches belong to the RAW, PSD and PSP classes
     if (Picture()->Empty()) {
+        // A picture that converts at half size keeps doing so for the next file.
+        const auto* before = dynamic_cast<const TRawGraphic*>(Picture());
+        const bool converterHalfSize = before && before->ConverterHalfSize;
         CreateGraphicForFile(*this, fileName_);
+        if (auto* raw = dynamic_cast<TRawGraphic*>(Picture())) {
+            raw->ConverterHalfSize = converterHalfSize;
+            if (previewOnly) raw->Preview = true;
+            if (halfSize) raw->HalfSizePreview = true;
+        } else if (auto* psd = dynamic_cast<TEnPsdGraphic*>(Picture()); psd && previewOnly) {
+            psd->Preview = true;
+        } else if (auto* psp = dynamic_cast<TEnPspGraphic*>(Picture()); psp && previewOnly) {
+            psp->Preview = true;
+        }
         LoadImageFromFile(this, *Picture(), fileName_, 3);
         if (dynamic_cast<TJpegGraphic*>(Picture()) && !IsPlaceholder() && ReadResolutionSetting() == 1)
             ReadResolutionFromExif();
@@ -250,6 +262,13 @@ void TImageItem::LoadImageAutoRotate(bool previewOnly, bool halfSize) {
 }
 
 void TImageItem::UnloadImage() {
+    // A RAW picture's half-size conversion stays for the next load, as its picture object would.
+    if (const auto* raw = dynamic_cast<const TRawGraphic*>(Picture()); raw && raw->ConverterHalfSize) {
+        auto empty = std::make_unique<TRawGraphic>();
+        empty->ConverterHalfSize = true;
+        SetPicture(std::move(empty));
+        return;
+    }
     SetPicture(std::make_unique<TDibGraphic>());
 }
 

@@ -214,6 +214,9 @@ public:
     void UpdateExifThumbnail(bool fromPicture);
     // Writes a thumbnail into the ".THM" companion or into the file's EXIF.
     void WriteEmbeddedThumbnail(const TDibGraphic& picture);
+    // Writes the document back into its file. A refused or failed write drops the document, so that it
+    // never shows values the file does not hold; raises as the write does.
+    bool RewriteMetadata();
     // Sets the EXIF ColorSpace tag after a save (65535 for the Adobe RGB profile, else 1) and embeds the
     // profile file when it is one, then rewrites the file's metadata.
     void WriteExifColorSpace(const std::string& colorSpaceName);

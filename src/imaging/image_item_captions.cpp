@@ -151,7 +151,7 @@ bool TImageItem::WriteExifPhotoDate(TDateTime date) {
     const std::string text = FormatDateTime("yyyy:mm:dd hh:nn:ss", date);
     dateTime->SetValue(text);
     if (TTifTag* original = doc.FindTag(36867)) original->SetValue(text);
-    if (!doc.SaveMetadata()) return false;
+    if (!RewriteMetadata()) return false;
     photoDate_ = date;
     return true;
 }
@@ -161,7 +161,7 @@ bool TImageItem::RemoveExifFromFile() {
     TTif& doc = ReloadWhole(*this);
     if (!doc.RemoveExif()) return false;
     doc.RemoveIptc();
-    return doc.SaveMetadata();
+    return RewriteMetadata();
 }
 
 std::string TImageItem::GetXmpSidecarName() const {

@@ -146,6 +146,18 @@ void TImageItem::ReadResolutionFromExif() {
     picture->SetDpi(x, y);
 }
 
+bool TImageItem::RewriteMetadata() {
+    if (!metadata_) return false;
+    try {
+        if (metadata_->SaveMetadata()) return true;
+    } catch (...) {
+        DropMetadata();
+        throw;
+    }
+    DropMetadata();
+    return false;
+}
+
 void TImageItem::WriteExifColorSpace(const std::string& colorSpaceName) {
     // The rewrite needs a document read whole: a quick one would drop what it skipped.
     DropMetadata();
@@ -171,7 +183,7 @@ void TImageItem::WriteExifColorSpace(const std::string& colorSpaceName) {
         } catch (const std::exception&) {
         }
     }
-    metadata_->SaveMetadata();
+    RewriteMetadata();
 }
 
 }  // namespace vx

@@ -95,7 +95,7 @@ void TImageItem::UpdateExifOrientation(bool relative, bool rotateThumbnail, doub
         }
     }
     tag->SetValue(static_cast<int64_t>(updated));
-    if (!doc.SaveMetadata()) return;  // refused: nothing else changes either
+    if (!RewriteMetadata()) return;  // refused: nothing else changes either
     if (!rotateThumbnail) return;
 
     // The turn from one value to another (rows old, columns new; 1, 3, 6, 8).
@@ -212,7 +212,10 @@ void TImageItem::WriteEmbeddedThumbnail(const TDibGraphic& picture) {
         else if (doc.IFDs.Count() == 1)
             holder = &doc.IFDs[0];
     }
-    if (!holder) return;
+    if (!holder) {
+        DropMetadata();  // the removal above was never written
+        return;
+    }
     holder->Thumbnail = encoded.Bytes();
     for (int number : {kTagThumbnailOffset, kTagThumbnailLength})
         if (!holder->FindTag(number)) {
@@ -220,7 +223,7 @@ void TImageItem::WriteEmbeddedThumbnail(const TDibGraphic& picture) {
             tag->TagNumber = number;
             tag->SetLong(0);
         }
-    doc.SaveMetadata();
+    RewriteMetadata();
 }
 
 }  // namespace vx

@@ -70,6 +70,13 @@ struct ItemDeleter {
 };
 using OwnedItem = std::unique_ptr<TImageItem, ItemDeleter>;
 
+// A failed load shows a drawn cross; writing that over a photo would lose it.
+void RefusePlaceholder(const TImageItem& item, const std::string& targetName) {
+    if (item.IsPlaceholder())
+        throw EEnvisionError("Error saving image to file " + targetName + "\n\n" +
+                             "The picture could not be loaded: " + item.PlaceholderReason());
+}
+
 }  // namespace
 
 void SetSaveReadOnlyQuestion(TAskOnceHook hook) {
@@ -110,10 +117,7 @@ bool SaveImageToFile(TImageItem* item, TDibGraphic& picture, const std::string& 
         throw Exception(
             targetName + "\n\n" +
             Format(_("%s can not save this file type. Try saving it to a different file type."), {kProductName}));
-    // A failed load shows a drawn cross; writing that over a photo would lose it.
-    if (item && item->Picture() == &picture && item->IsPlaceholder())
-        throw EEnvisionError("Error saving image to file " + targetName + "\n\n" +
-                             "The picture could not be loaded: " + item->PlaceholderReason());
+    if (item && item->Picture() == &picture) RefusePlaceholder(*item, targetName);
     if (item) item->DropMetadata();
     auto documentOwned = OwnedObject<TTif>();
     TTif& document = *documentOwned;
@@ -213,6 +217,8 @@ bool SaveImageToFile(TImageItem* item, TDibGraphic& picture, const std::string& 
 
 bool TImageItem::SaveImageAs(const std::string& sourceName, const std::string& colorSpaceName, int quality,
                              bool keepExif, bool keepIptc, bool notifyShell, TTiffCompression tiffCompression) {
+    // Refused before the read-only question and the folders: a doomed save changes nothing.
+    RefusePlaceholder(*this, fileName_);
     if (IsFileReadOnly()) {
         const std::string question =
             _("The specified output file name is read only. Would you still like to save the file?");

@@ -36,24 +36,10 @@ void TImageItem::CreateScaledCopy(const TDibGraphic& source, const TResizeSettin
     }
     copy->SetPicture(std::move(jpeg));
     TEffectProcessor processor(nullptr, false);
-    TDibGraphic& picture = *copy->Picture();
-    if (squareCrop) {
-        const int side = std::min(picture.Width(), picture.Height());
-        const int left = (picture.Width() - side) / 2, top = (picture.Height() - side) / 2;
-        processor.Crop(copy.get(), Rect(left, top, left + side, top + side));
-    }
-    // Fitted into a Width square without a canvas, never enlarged.
-    const int side = settings.Width;
-    const int w = copy->Picture()->Width(), h = copy->Picture()->Height();
-    if (side > 0 && (w > side || h > side)) {
-        const double scale = std::min(double(side) / w, double(side) / h);
-        auto fit = OwnedObject<TResizeSettings>();
-        fit->Proportional = false;
-        fit->MaintainRatio = false;
-        fit->Width = std::max(1, static_cast<int>(Round(w * scale)));
-        fit->Height = std::max(1, static_cast<int>(Round(h * scale)));
-        processor.Resize(copy.get(), fit.get());
-    }
+    if (squareCrop) processor.CropToRatio(copy.get(), true, 1.0, 1.0);
+    // Fitted into a Width square without a canvas, never enlarged; the colour is never drawn.
+    if (settings.Width > 0)
+        processor.CanvasSize(copy.get(), settings.Width, settings.Width, 0xFF0000, wdCenter, true, false);
     auto* result = static_cast<TJpegGraphic*>(copy->Picture());
     if (const TImageModel* model = GetOwningImageModel(*this); model && model->Options)
         result->Quality = model->Options->ThumbQuality;

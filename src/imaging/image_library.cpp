@@ -7,9 +7,11 @@
 
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
+#include "imaging/format_bridges.h"
 #include "imaging/image_collections.h"
 #include "imaging/image_item.h"
 #include "imaging/options.h"
+#include "imaging/raw_graphic.h"
 #include "platform/codecs/bmp_graphic.h"
 #include "platform/codecs/ico_graphic.h"
 #include "platform/codecs/pdf_graphic.h"
@@ -21,9 +23,11 @@ namespace {
 
 struct LibraryState {
     // In the order of TLibraryClass.
-    std::array<TGraphicFactory, 8> factories{
-        NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr, nullptr, nullptr, nullptr,
-        NewGraphic<TPdfGraphic>};
+    std::array<TGraphicFactory, 8> factories{NewGraphic<TBitmapGraphic>, NewGraphic<TIconGraphic>, nullptr,
+                                             NewGraphic<TEnPsdGraphic>, NewGraphic<TEnPspGraphic>,
+                                             NewGraphic<TStnGraphic>,
+                                             NewGraphic<TPdfGraphic>,
+                                             NewGraphic<TRawGraphic>};
     bool rawConverter = false;
     bool suppressed = false;
     std::atomic<int> readResolution{-1};

@@ -225,7 +225,9 @@ void TJPEGImage::DecompressCmyk() const {
     };
     try {
         Report(TProgressStage::psStarting, 0, false, TRect{});
-        Coding([&] { return DecodeJpegRows(bytes, size, options, allocate, monitor.Function()); });
+        prematureEnd_ = false;
+        prematureEnd_ = Coding([&] { return DecodeJpegRows(bytes, size, options, allocate, monitor.Function()); })
+                            .PrematureEnd;
     } catch (const EAbort&) {
         // A cancel from the progress handler keeps the rows decoded so far.
     } catch (...) {

@@ -87,6 +87,8 @@ public:
     const TBitmap* DecodedBitmap() const { return bitmap_.get(); }
     // The decoded bitmap, decoding first when needed (an empty bitmap when there is nothing to decode).
     const TBitmap& Bitmap() const;
+    // Whether the last decode ran out of data before the end of image (what was there is decoded).
+    bool PrematureEnd() const { return prematureEnd_; }
 
 private:
     void LoadJpegData(TStream& stream, int64_t count);
@@ -101,6 +103,7 @@ private:
     mutable std::unique_ptr<TBitmap> bitmap_;
     mutable TPaletteHandle palette_;
     mutable bool paletteModified_ = false;
+    mutable bool prematureEnd_ = false;
 };
 
 // Bits per pixel times colour planes of the screen (24 when there is no screen to ask).

@@ -475,6 +475,8 @@ void TTif::SaveEncodedWithMetadata(TStream& encoded, const std::string& fileName
         out.SetPosition(4);
         WriteOrderedLong(out, static_cast<uint32_t>(first), order);
         writeNotes_ = picture.writeNotes_;
+        // What had to be left out would be lost for good.
+        if (strict && !writeNotes_.empty()) throw EMetadataError(writeNotes_.front());
         WriteFileAtomic(fileName, out.Memory(), static_cast<size_t>(out.Size()));
         return;
     }

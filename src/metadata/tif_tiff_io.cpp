@@ -113,12 +113,14 @@ std::string TTif::XMPPacketBytes() const {
 namespace {
 
 // Reads one stand-alone directory at base + offset when that lies inside the stream.
-void ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
-    if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return;
+// False when the pointer leads outside the structure: the directory it names was not read.
+bool ReadSubDirectory(TTifIFD& ifd, TStream& stream, TTifByteOrder order, int64_t base, uint32_t offset, bool quick) {
+    if ((offset & 0x80000000u) != 0 || base + static_cast<int64_t>(offset) + 2 > stream.Size()) return false;
     const int64_t remembered = stream.Position();
     stream.SetPosition(base + offset);
     ifd.LoadFromStream(stream, order, &stream, quick, base);
     stream.SetPosition(remembered);
+    return true;
 }
 
 }  // namespace
@@ -154,13 +156,14 @@ void TTif::LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool qu
         next = IFDs.Add()->LoadFromStream(stream, ByteOrder, &stream, quick, base);
     }
 
+    // A directory that cannot be reached is still in the file; a rewrite from this document would drop it.
     if (auto [d, t] = IFDs.FindTag(kTagExifOffset); t)
-        ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick);
+        if (!ReadSubDirectory(ExifIFD, stream, ByteOrder, base, t->NumericValue(), quick)) loadComplete_ = false;
     if (quick) return;
     if (const TTifTag* t = ExifIFD.FindTag(kTagInteropOffset))
-        ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false);
+        if (!ReadSubDirectory(ExifInterIFD, stream, ByteOrder, base, t->NumericValue(), false)) loadComplete_ = false;
     if (auto [d, t] = IFDs.FindTag(kTagGpsOffset); t)
-        ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false);
+        if (!ReadSubDirectory(GpsIFD, stream, ByteOrder, base, t->NumericValue(), false)) loadComplete_ = false;
 
     if (auto [d, t] = IFDs.FindTag(kTagIptc); t) {
         auto blockOwned = detail::MakeOwned<TIPTCResource>();
@@ -305,7 +308,20 @@ void TTif::WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets,
     TNotePin dirPin = pin.at >= 0 && note->WriteAt >= 0 ? pin : TNotePin{};
     dirPin.cursor = bodyStart;
     lastNotePinned_ = pin.at >= 0;
+    // Left out of this write only: the document keeps its note, still valid where it was, for the next one
+    // (a save to a size measures the block in another order before carrying the note into each candidate).
+    struct PutBack {
+        TTifTags& tags;
+        detail::TOwned<TTifTag> tag;
+        ~PutBack() {
+            if (!tag) return;
+            tags.Add()->AssignFrom(*tag);
+            tags.SortByNumber();  // as the write left the others
+        }
+    } putBack{ExifIFD.Tags, nullptr};
     if (note && pin.at < 0 && MakerNoteFallback(ExifMarkerNotesIFD, note->Data()) == TNoteFallback::LeaveOut) {
+        putBack.tag = detail::MakeOwned<TTifTag>();
+        putBack.tag->AssignFrom(*note);
         ExifIFD.Tags.Remove(kTagMakerNote);
         note = nullptr;
         clearWriteAt.t = nullptr;

@@ -178,27 +178,40 @@ void TXMP::DoLoadFromStrings(const std::vector<std::string>& lines) {
 
 void TXMP::LoadFromXMLFile(const std::string& fileName) {
     data_->Params->Clear();
+    readError_.clear();
     try {
         std::error_code ec;
         const auto size = std::filesystem::file_size(fileName, ec);
-        if (ec || size > xml::TXmlLimits().MaxBytes) return;
+        if (ec) {
+            readError_ = ec.message();
+            return;
+        }
+        if (size == 0) {
+            doc_.Clear();  // an empty file holds nothing to keep
+            return;
+        }
+        if (size > xml::TXmlLimits().MaxBytes) {
+            readError_ = "the file is too large";
+            return;
+        }
         const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
         doc_.Load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        readError_ = e.what();
         return;
     }
-    Parse();
+    if (!Parse()) readError_ = "it holds no XMP (no rdf:RDF)";
 }
 
-void TXMP::Parse() {
+bool TXMP::Parse() {
     data_->Params->Clear();
     prefixes_.clear();
     const TXmlNode root = doc_.Root();
-    if (!root) return;
+    if (!root) return true;
     TXmlNode rdf = IsRdf(root, "RDF") ? root : FindRdfChild(root, "RDF");
     if (!rdf) {
         if (!Silent) ShowVariantMessage("Invalid XMP.", {mbOK}, mtInformation);
-        return;
+        return false;
     }
     try {
         for (const TXmlNode& d : rdf.Elements()) {
@@ -218,6 +231,7 @@ void TXMP::Parse() {
     } catch (const std::exception&) {
         // What was read until then stays.
     }
+    return true;
 }
 
 TMacroParam* TXMP::SchemaFor(const std::string& uri, const std::string& documentPrefix) {
@@ -780,6 +794,7 @@ void TXMP::MergeXML(const std::vector<std::string>& lines, bool skipEmpty) {
 
 bool TXMP::LoadSidecar(const std::string& fileName) {
     data_->Params->Clear();
+    readError_.clear();
     if (!FileExists(fileName)) return false;
     LoadFromXMLFile(fileName);
     return true;
@@ -797,6 +812,7 @@ bool TXMP::SaveSidecar(const std::string& fileName) {
 
 bool TXMP::ReadFromImage(const std::string& imageFileName, bool importIptc) {
     data_->Params->Clear();
+    readError_.clear();
     if (!FileExists(imageFileName)) return false;
     auto tif = detail::MakeOwned<TTif>();
     tif->FileName = imageFileName;

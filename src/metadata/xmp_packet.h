@@ -61,6 +61,9 @@ public:
     bool LoadFromFile(const std::string& fileName, const std::string& imageFileName = "", bool importIptc = false);
     bool SaveToFile(const std::string& fileName, const std::string& imageFileName = "", bool exportTags = false);
     bool LoadSidecar(const std::string& fileName);
+    // Why the last sidecar read could not take a file that is there (no XML, no XMP, too large, unreadable);
+    // empty when it read or there was none. Saving over such a file would lose what it holds.
+    const std::string& ReadError() const { return readError_; }
     // Written atomically; raises when the file cannot be written.
     bool SaveSidecar(const std::string& fileName);
     bool ReadFromImage(const std::string& imageFileName, bool importIptc = false);
@@ -101,7 +104,8 @@ public:
     void WriteProperty(const TMacroParam* param, xml::TXmlNode parent);
 
 private:
-    void Parse();
+    // False for a document without rdf:RDF.
+    bool Parse();
     void ImportDirectoryTags(const TTifIFD& ifd, const TTif& tif, std::set<int>* seen, std::set<TMacroParam*>* filled);
     void ImportDateCreated(const TTif& tif);
     void ExportMappedIPTC(TTif& tif);
@@ -126,6 +130,7 @@ private:
     TMacroParamModel* data_ = nullptr;
     xml::TXmlDocument doc_;
     bool useCatalogue_;
+    std::string readError_;
     std::vector<std::pair<std::string, std::string>> prefixes_;  // document prefixes met while parsing
 };
 

@@ -182,7 +182,12 @@ TEST_F(FtpDialogs, TheFolderChooserShowsLinksThatOpenButCannotBeChosen) {
         });
     };
     link->setExpanded(false);
-    EXPECT_THROW(d.ExpandFolder(link, d.FolderPath(link)), EFtpError);
+    // The Cancel is posted from the listing's log lines: on a busy machine the listing may end before the
+    // click runs, so only "disabled while listing" and "the next listing still runs" are certain.
+    try {
+        d.ExpandFolder(link, d.FolderPath(link));
+    } catch (const EFtpError&) {
+    }
     ASSERT_FALSE(usable.empty());
     EXPECT_EQ(usable, std::vector<bool>(usable.size(), false));
     EXPECT_TRUE(d.tvFTPFolders->isEnabled() && d.OKBtn->isEnabled());

@@ -481,6 +481,8 @@ TEST_F(Controller, DecodeAheadGivesTheSameFiles) {
     c.DecodeAhead = true;
     c.Settings.OutputFolder = dir.file("ahead");
     c.ApplyBatch();
+    // A picture decoded ahead carries its own file's data, not the one loaded before it.
+    EXPECT_EQ(c.Item().FileSize(), fs::file_size(files.back()));
     for (int i = 0; i < 5; ++i) {
         const std::string n = "/sized_p" + std::to_string(i) + ".JPG";
         ASSERT_TRUE(fs::exists(dir.file("ahead") + n));

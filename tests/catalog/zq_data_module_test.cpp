@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "framework/common_strings.h"
+#include "metadata/xmp_packet.h"
 #include "testing/temp_dir.h"
 
 namespace vx {
@@ -199,6 +200,26 @@ TEST_F(ZqDataModule, CollectionGuidReplaceTouchesExactlyTheMatchingRows) {
     std::vector<std::string> rows;
     while (q->Step()) rows.push_back(q->Text("GUID") + "=" + q->Text("ItemGUID"));
     EXPECT_EQ(rows, (std::vector<std::string>{"{C1}={NEW}", "{C2}={NEW}", "{C3}={old}", "{C4}={OTHER}"}));
+}
+
+TEST_F(ZqDataModule, XmpValuesAreStoredOncePerPropertyAndSchemasNot) {
+    EXPECT_FALSE(dm.StoreXmpValues(nullptr, "{ITEM}"));
+    EXPECT_EQ(Count(dm, "zqImageXMP"), 0);
+    TXMP* packet = Construct<TXMP>(false);
+    packet->LoadFromStrings(
+        {"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+         "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='3'/>"
+         "</rdf:RDF></x:xmpmeta>"});
+    ASSERT_TRUE(dm.StoreXmpValues(packet, "{ITEM}"));
+    const int64_t rows = Count(dm, "zqImageXMP");
+    ASSERT_TRUE(dm.StoreXmpValues(packet, "{ITEM}"));
+    EXPECT_EQ(Count(dm, "zqImageXMP"), rows);  // found again, not inserted twice
+    FreeObject(packet);
+    TSqlQuery q(dm.Conn(), "SELECT XMP_Property, XMP_Value FROM zqImageXMP WHERE ImageGUID = :AGUID");
+    q->Bind("AGUID", std::string("{ITEM}"));
+    std::vector<std::string> stored;
+    while (q->Step()) stored.push_back(q->Text("XMP_Property") + "=" + q->Text("XMP_Value"));
+    EXPECT_EQ(stored, (std::vector<std::string>{"xmp:Rating=3"}));
 }
 
 class ZqVersions : public ZqDataModule {

@@ -352,5 +352,66 @@ TEST_F(FileEffectsTest, ImportXmpMergesASidecarIntoTheItemsPacket) {
     EXPECT_EQ(Exif("XMP:Nickname", file), "gull");
 }
 
+// A sidecar that is there but cannot be read was taken for none: the EXIF was imported and saved over it.
+TEST_F(FileEffectsTest, UnreadableSidecarIsNeverSavedOver) {
+    const std::string file = File("plain.png");
+    {
+        auto png = CreateGraphicForExtension("PNG");
+        ASSERT_NE(png, nullptr);
+        png->Assign(Gradient(10, 10));
+        png->SaveToFile(file);
+    }
+    const std::string sidecar = File("plain.xmp"), other = File("other.xmp");
+    const std::vector<std::string> packet = XmpLines("xmp:Rating=\"5\"");
+    std::string good;
+    for (const std::string& l : packet) good += l + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case unreadable[] = {
+        {"a bare ampersand", "&"},
+        {"a truncated packet", good.substr(0, good.size() / 2)},
+        {"XML that is no XMP", "<notes>my own</notes>"},
+    };
+    auto write = [](const std::string& name, const std::string& text) { std::ofstream(name) << text; };
+    auto read = [](const std::string& name) {
+        const std::vector<uint8_t> b = Bytes(name);
+        return std::string(b.begin(), b.end());
+    };
+    write(other, good);
+    for (const Case& c : unreadable) {
+        write(sidecar, c.text);
+        const std::string before = read(sidecar);
+        ItemPtr item = NewItem(file);
+        const std::string name = item->ImageName();
+        Freed<TImageDetail> details;
+        details->ImageItem->SetImageName("Harbour");
+        details->XMP = packet;
+        TEffectProcessor ep;
+        EXPECT_THROW(ep.SetMetaProperties(item.get(), details.p, true, nullptr), EEnvisionError) << c.name;
+        EXPECT_EQ(item->ImageName(), name) << c.name;
+        EXPECT_THROW(ep.ImportXMP(item.get(), other), EEnvisionError) << c.name;
+        EXPECT_EQ(read(sidecar), before) << c.name;
+
+        // An unreadable file to import from writes nothing into the item's own sidecar either.
+        write(sidecar, good);
+        const std::string own = read(sidecar);
+        const std::string source = File("source.xmp");
+        write(source, c.text);
+        EXPECT_THROW(ep.ImportXMP(item.get(), source), EEnvisionError) << c.name;
+        EXPECT_EQ(read(sidecar), own) << c.name;
+    }
+
+    // An empty sidecar holds nothing to lose: the packet is written into it.
+    write(sidecar, "");
+    ItemPtr item = NewItem(file);
+    Freed<TImageDetail> details;
+    details->XMP = packet;
+    TEffectProcessor ep;
+    ep.SetMetaProperties(item.get(), details.p, true, nullptr);
+    EXPECT_NE(read(sidecar).find("Rating"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vx::testing

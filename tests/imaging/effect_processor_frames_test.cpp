@@ -155,5 +155,30 @@ TEST_F(ProcessorFramesTest, CaptionsAreExpandedForTheItemAndDrawnInTurn) {
     EXPECT_EQ(macros->GetItem(0)->CaptionText(), (std::vector<std::string>{"%FileName"}));
 }
 
+// What a macro puts into a caption is drawn as it is: a file name that reads like a macro or a block
+// marker is neither expanded nor cut by a second pass over the expanded text.
+TEST_F(ProcessorFramesTest, CaptionValuesAreNotExpandedAgain) {
+    auto caption = [](TImageCaptions& list, const std::string& text) {
+        TImageCaption* c = list.AddObject();
+        c->SetCaptionTextString(text);
+        c->SetRelativityWidth(160);
+        c->SetRelativityHeight(120);
+        c->SetCaptionsColor(clRed);
+    };
+    Freed<TImageCaptions> macros{Construct<TImageCaptions>("m", 0, nullptr)};
+    caption(*macros.p, "%FileName");
+    Freed<TImageCaptions> plain{Construct<TImageCaptions>("p", 0, nullptr)};
+    caption(*plain.p, "%PersonalName <_delete>cut");
+
+    TDibGraphic direct = Pattern(160, 120);
+    plain->DrawAll(&direct);
+    Freed<TImageItem> item{Construct<TImageItem>()};
+    item->SetFileName("/photos/%PersonalName <_delete>cut.jpg");
+    Give(item.p, Pattern(160, 120));
+    TEffectProcessor ep(nullptr, true);
+    ep.Caption(item.p, *macros.p);
+    EXPECT_TRUE(SamePixels(*item->Picture(), direct));
+}
+
 }  // namespace
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include "imaging/html_template.h"
 #include "imaging/image_item_fixture.h"
 #include "imaging/options.h"
+#include "platform/codecs/png_graphic.h"
 
 namespace vx {
 namespace {
@@ -146,6 +147,41 @@ TEST_F(ImageItemTest, SortCommandOrdersItemsByName) {
     std::vector<std::string> names;
     for (int i = 0; i < root->Items()->Count(); ++i) names.push_back(root->Items()->GetItem(i)->ImageName());
     EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "B.jpg", "c.jpg"}));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// An older model kept a resource's picture; the load turns it into the resource's file.
+TEST_F(ImageItemTest, ImageModelLoadWritesAResourcesPictureIntoItsStream) {
+    std::unique_ptr<TImageModel, Freed> model(Construct<TImageModel>());
+    for (THTMLTemplate* t : {model->HTMLTemplate, model->HTMLTemplates->AddObject()}) {
+        THTMLResource* resource = t->Resources->AddObject();
+        resource->SetResourceName("logo");
+        resource->SetExtension(".jpg");  // not what the picture is
+        auto png = std::make_unique<TPngGraphic>();
+        png->NewImage(6, 4, ifTrueColor);
+        resource->Picture()->SetGraphic(std::move(png));
+    }
+    model->SaveToFile(File("old.qvb"));
+
+    std::unique_ptr<TImageModel, Freed> loaded(Construct<TImageModel>());
+    loaded->LoadFromFile(File("old.qvb"));
+    ASSERT_EQ(loaded->HTMLTemplates->Count(), 1);
+    for (THTMLTemplate* t : {loaded->HTMLTemplate, loaded->HTMLTemplates->GetItem(0)}) {
+        ASSERT_EQ(t->Resources->Count(), 1);
+        THTMLResource* resource = t->Resources->GetItem(0);
+        EXPECT_EQ(resource->Picture()->Graphic(), nullptr);  // released
+        EXPECT_GT(resource->ResourceData().Size(), 0);
+        EXPECT_EQ(resource->Extension(), ".png");
+        TPicture preview;
+        EXPECT_TRUE(resource->LoadPicture(&preview));
+        EXPECT_EQ(preview.Width(), 6);
+        EXPECT_EQ(preview.Height(), 4);
+    }
 }
 
 }  // namespace

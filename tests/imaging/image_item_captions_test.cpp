@@ -131,6 +131,74 @@ TEST_F(ImageItemCaptionTest, WriteExifPhotoDateIsReadBackAndRefusesDamage) {
     EXPECT_FALSE(plain->WriteExifPhotoDate(when));
 }
 
+// An ICC profile announced in two chunks of which only the first is there: the file's metadata cannot be
+// read whole, so no rewrite may replace it.
+void AddHalfIccProfile(const std::string& path) {
+    std::vector<uint8_t> bytes = Bytes(path);
+    size_t at = 2;
+    if (bytes[2] == 0xFF && bytes[3] == 0xE1) at = 4 + ((bytes[4] << 8) | bytes[5]);
+    std::vector<uint8_t> segment = {0xFF, 0xE2, 0, 0};
+    const char id[] = "ICC_PROFILE";
+    segment.insert(segment.end(), id, id + sizeof id);
+    segment.insert(segment.end(), {1, 2});
+    segment.resize(segment.size() + 40, 7);
+    segment[2] = static_cast<uint8_t>((segment.size() - 2) >> 8);
+    segment[3] = static_cast<uint8_t>(segment.size() - 2);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
+    WriteFileAtomic(path, bytes);
+}
+
+// A refused rewrite leaves the file as it was, and the item must not show what was never written.
+TEST_F(ImageItemCaptionTest, RefusedRewriteLeavesTheItemShowingTheFile) {
+    const std::string photo = Camera("half.jpg", "-ModifyDate='2001:01:01 01:01:01' -Orientation#=6");
+    AddHalfIccProfile(photo);
+    const std::vector<uint8_t> before = Bytes(photo);
+    auto item = NewItem(photo);
+    EXPECT_FALSE(item->WriteExifPhotoDate(EncodeDate(2010, 6, 5)));
+    EXPECT_EQ(item->GetExifValue("DateTime", 63), "2001:01:01 01:01:01");
+    item->RefreshFileInfo(false);
+    EXPECT_EQ(item->BuildCaptionText("%yyyy", nullptr, 0, 1), "2001");
+    item->UpdateExifOrientation(false, false, 90);
+    EXPECT_EQ(item->GetExifValue("Orientation", 63), "CounterClockwise 90°");  // 6, as written
+    EXPECT_EQ(Bytes(photo), before);
+    EXPECT_EQ(Exiftool("-s3 -ModifyDate -Orientation#", photo), "2001:01:01 01:01:01\n6\n");
+}
+
+// Points the IFD0 entry for a sub-directory (the Exif or the GPS directory) past the end of the Exif block.
+void BreakSubDirectoryPointer(std::vector<uint8_t>& bytes, uint16_t pointerTag) {
+    auto it = std::search(bytes.begin(), bytes.end(), std::begin("Exif"), std::end("Exif") - 1);
+    ASSERT_NE(it, bytes.end());
+    const size_t tiff = static_cast<size_t>(it - bytes.begin()) + 6;
+    const bool intel = bytes[tiff] == 'I';
+    auto u16 = [&](size_t at) { return intel ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1]; };
+    auto u32 = [&](size_t at) {
+        return intel ? static_cast<uint32_t>(u16(at) | u16(at + 2) << 16) : static_cast<uint32_t>(u16(at) << 16 | u16(at + 2));
+    };
+    const size_t ifd0 = tiff + u32(tiff + 4);
+    for (int i = 0; i < u16(ifd0); ++i) {
+        const size_t entry = ifd0 + 2 + 12 * static_cast<size_t>(i);
+        if (u16(entry) != pointerTag) continue;
+        for (size_t b = 0; b < 4; ++b) bytes[entry + 8 + b] = intel ? (b < 3 ? 0x7F : 0) : (b > 0 ? 0x7F : 0);
+        return;
+    }
+    ADD_FAILURE() << "no pointer " << pointerTag;
+}
+
+// A directory whose pointer leads nowhere was not read; a rewrite would drop it for good.
+TEST_F(ImageItemCaptionTest, DateWriteIsRefusedWhenADirectoryCannotBeReached) {
+    for (uint16_t pointer : {uint16_t{34665}, uint16_t{34853}}) {
+        const std::string photo =
+            Camera("p.jpg", "-ModifyDate='2001:01:01 01:01:01' -DateTimeOriginal='2001:01:01 01:01:01' -GPSLatitude=10 "
+                            "-GPSLatitudeRef=N");
+        std::vector<uint8_t> bytes = Bytes(photo);
+        BreakSubDirectoryPointer(bytes, pointer);
+        WriteFileAtomic(photo, bytes);
+        auto item = NewItem(photo);
+        EXPECT_FALSE(item->WriteExifPhotoDate(EncodeDate(2010, 6, 5))) << pointer;
+        EXPECT_EQ(Bytes(photo), bytes) << pointer;
+    }
+}
+
 TEST_F(ImageItemCaptionTest, CounterHasTheCollectionsDigits) {
     TImageItems items("Items", 0, nullptr);
     for (int i = 0; i < 120; ++i) items.AddObject();

@@ -163,6 +163,30 @@ TEST_F(ImageItemSaveTest, PlaceholderIsNeverSavedOverThePhoto) {
     EXPECT_FALSE(item->IsPlaceholder());
 }
 
+// A placeholder save is refused before it asks about a read-only file, clears its flag or makes folders.
+TEST_F(ImageItemSaveTest, PlaceholderSaveTouchesNothingAroundTheFile) {
+    const std::string photo = File("ro.jpg");
+    testing::WriteJpeg(photo);
+    ::chmod(photo.c_str(), 0444);
+    int asked = 0;
+    SetSaveReadOnlyQuestion([&](const std::string&, const std::string&) {
+        ++asked;
+        return mrYes;
+    });
+    auto item = NewItem(File("missing.jpg"));
+    item->LoadImageAutoRotate(false, false);
+    ASSERT_TRUE(item->IsPlaceholder());
+    item->SetFileName(photo);
+    EXPECT_THROW(item->SaveToOwnFile(90, "", false, false, false), Exception);
+    EXPECT_EQ(asked, 0);
+    struct stat st {};
+    ::stat(photo.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    item->SetFileName(File("new/sub/out.jpg"));
+    EXPECT_THROW(item->SaveToOwnFile(90, "", false, false, false), Exception);
+    EXPECT_FALSE(std::filesystem::exists(File("new")));
+}
+
 TEST_F(ImageItemSaveTest, SaveIntoReadOnlyFolderLeavesItUntouched) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string folder = File("locked");
@@ -200,6 +224,58 @@ TEST_F(ImageItemSaveTest, ReadOnlyTargetAsksFirst) {
     struct stat st {};
     ::stat(photo.c_str(), &st);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
+}
+
+// An 8 x 8 RGB TIFF whose Exif directory holds a DateTimeOriginal and a maker note of an unknown make:
+// such a note cannot be moved without breaking what it points at.
+std::vector<uint8_t> TiffWithUnknownMakerNote() {
+    std::vector<uint8_t> out;
+    auto u16 = [&](unsigned v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const std::string make("Acme\0", 5), date("2005:03:07 01:02:03\0", 20);
+    const uint32_t ifd0 = 8, exif = ifd0 + 2 + 12 * 10 + 4, data = exif + 2 + 12 * 2 + 4;
+    const uint32_t makeAt = data, dateAt = makeAt + 5, noteAt = dateAt + 20, bitsAt = noteAt + 40, pixelsAt = bitsAt + 6;
+    out.insert(out.end(), {'I', 'I', 42, 0});
+    u32(ifd0);
+    auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        u16(tag), u16(type), u32(count);
+        if (type == 3 && count == 1)
+            u16(value), u16(0);
+        else
+            u32(value);
+    };
+    u16(10);
+    entry(256, 3, 1, 8), entry(257, 3, 1, 8), entry(258, 3, 3, bitsAt), entry(259, 3, 1, 1), entry(262, 3, 1, 2);
+    entry(271, 2, 5, makeAt), entry(273, 4, 1, pixelsAt), entry(277, 3, 1, 3), entry(279, 4, 1, 8 * 8 * 3);
+    entry(34665, 4, 1, exif);
+    u32(0);
+    u16(2);
+    entry(36867, 2, 20, dateAt), entry(37500, 7, 40, noteAt);
+    u32(0);
+    out.insert(out.end(), make.begin(), make.end());
+    out.insert(out.end(), date.begin(), date.end());
+    for (int i = 0; i < 40; ++i) out.push_back(uint8_t(i));
+    u16(8), u16(8), u16(8);
+    for (int i = 0; i < 8 * 8 * 3; ++i) out.push_back(uint8_t(i * 7));
+    return out;
+}
+
+// A rewrite of a TIFF over itself that would have to leave its maker note out keeps the file as it was.
+TEST_F(ImageItemSaveTest, OwnTiffRewriteThatWouldLoseTheMakerNoteKeepsItsBytes) {
+    const std::string photo = File("note.tif");
+    const std::vector<uint8_t> before = TiffWithUnknownMakerNote();
+    WriteFileAtomic(photo, before);
+    auto item = NewItem(photo);
+    item->LoadImageAutoRotate(false, false);
+    ASSERT_FALSE(item->IsPlaceholder());
+    EXPECT_THROW(item->SaveToOwnFile(90, "", true, true, false), Exception);
+    EXPECT_EQ(Bytes(photo), before);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"note.tif"});
+    // Into another file the picture goes with what can be carried.
+    item->SetFileName(File("copy.tif"));
+    EXPECT_TRUE(item->SaveImageAs(photo, "", 90, true, true, false));
+    auto copy = NewItem(File("copy.tif"));
+    EXPECT_EQ(copy->GetExifValue("DateTimeOriginal", 63), "2005:03:07 01:02:03");
 }
 
 TEST_F(ImageItemSaveTest, FailingMetadataRewriteOfTheSourceKeepsItsBytes) {

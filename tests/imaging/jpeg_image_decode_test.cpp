@@ -62,6 +62,20 @@ TEST(JpegImageDecode, LoadingTheRestOfAStreamFromItsPosition) {
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+// A cut file still decodes as far as it goes and says so; the mark follows each decode.
+TEST(JpegImageDecode, DataEndingBeforeTheEndOfImageIsMarked) {
+    testing::TempDir dir;
+    const Bytes whole = testing::MakeJpeg(dir, 64, 48, "");
+    TJPEGImage image;
+    Load(image, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+    EXPECT_EQ(image.Bitmap().Width(), 64);
+    EXPECT_TRUE(image.PrematureEnd());
+    TJPEGImage other;
+    Load(other, whole);
+    other.Bitmap();
+    EXPECT_FALSE(other.PrematureEnd());
+}
+
 TEST(JpegImageDecode, ZeroByteStreamLoadsButFailsToDecode) {
     TJPEGImage image;
     TMemoryStream empty;

@@ -10,6 +10,7 @@
 
 #include "meta_test_util.h"
 #include "metadata/tif.h"
+#include "platform/rtl/stream.h"
 
 namespace vx {
 namespace {
@@ -26,10 +27,12 @@ std::filesystem::path SampleFolder() {
     return base / "vendrix" / "camera-samples";
 }
 
+// Where a value stands in the file, which a carry may change. Lengths are values (FocalLength, the size of a
+// preview) and must come back.
 bool IsPosition(const std::string& name) {
-    for (const char* p : {"Offset", "Start", "Length", "Address", "Pointer"})
-        if (name.find(p) != std::string::npos) return true;
-    return false;
+    for (const char* p : {"Offset", "Offsets", "Start", "JPEGInterchangeFormat"})
+        if (name.ends_with(p)) return true;
+    return name.find("Address") != std::string::npos || name.find("Pointer") != std::string::npos;
 }
 
 // Maker-note tags as exiftool prints them (-s: the tag name, then its value), without file positions.
@@ -74,24 +77,10 @@ std::set<std::string> Warnings(const std::string& file) {
     return out;
 }
 
-class CameraFiles : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(CameraFiles, MakerNoteReadsBackWholeAfterTheCarry) {
-    const std::filesystem::path sample = SampleFolder() / GetParam();
-    if (!std::filesystem::exists(sample))
-        GTEST_SKIP() << sample << " is missing: scripts/install-deps fetches the camera samples";
-    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
-    TempDir dir;
-    const std::string src = dir.file("source.jpg"), dst = dir.file("carried.jpg");
-    std::filesystem::copy_file(sample, src);
-    vx::testing::Sh("convert -size 64x48 xc:gray -strip '" + dst + "'");
-
-    TTif doc;
-    doc.FileName = src;
-    doc.LoadFromFile(false, false);
-    ASSERT_TRUE(doc.WriteMetadataToFile(dst));
+// The carried note reads back with every value of the source's, and the carry adds no warning.
+void ExpectSameMakerNote(const std::string& src, const std::string& dst, const std::vector<std::string>& notes) {
     // Other notes (a profile that does not fit the new picture) are the carry's business, not the note's.
-    for (const auto& note : doc.WriteNotes())
+    for (const auto& note : notes)
         if (note.find("Maker") != std::string::npos || note.find("Exif") != std::string::npos)
             ADD_FAILURE() << "write note: " << note;
 
@@ -122,6 +111,54 @@ TEST_P(CameraFiles, MakerNoteReadsBackWholeAfterTheCarry) {
         if (oldWarnings.count(w)) continue;
         ADD_FAILURE() << "new warning: " << w;
     }
+}
+
+class CameraFiles : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        sample_ = SampleFolder() / GetParam();
+        if (!std::filesystem::exists(sample_))
+            GTEST_SKIP() << sample_ << " is missing: scripts/install-deps fetches the camera samples";
+        if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+        src_ = dir_.file("source.jpg");
+        dst_ = dir_.file("carried.jpg");
+        std::filesystem::copy_file(sample_, src_);
+        vx::testing::Sh("convert -size 64x48 xc:gray -strip '" + dst_ + "'");
+    }
+
+    std::filesystem::path sample_;
+    TempDir dir_;
+    std::string src_, dst_;
+};
+
+TEST_P(CameraFiles, MakerNoteReadsBackWholeAfterTheCarry) {
+    TTif doc;
+    doc.FileName = src_;
+    doc.LoadFromFile(false, false);
+    ASSERT_TRUE(doc.WriteMetadataToFile(dst_));
+    ExpectSameMakerNote(src_, dst_, doc.WriteNotes());
+}
+
+// The save to a size: the document the window loaded, measured as an Intel block, then carried into each
+// candidate encoding in memory.
+TEST_P(CameraFiles, MakerNoteReadsBackWholeAfterASaveToSize) {
+    TTif doc;
+    doc.FileName = src_;
+    doc.LoadFromFile(true, false);
+    {
+        TMemoryStream measure;
+        doc.SaveToTiffStream(measure, tboIntel, true);
+    }
+    const std::vector<uint8_t> encoded = ReadFileBytes(dst_);
+    std::vector<uint8_t> file;
+    for (int candidate = 0; candidate < 2; ++candidate) {
+        TReadOnlyMemoryStream in(encoded.data(), static_cast<int64_t>(encoded.size()));
+        TMemoryStream out;
+        doc.WriteMetadataToFreshJpeg(in, out);
+        file = out.TakeBytes();
+    }
+    WriteFileAtomic(dst_, file);
+    ExpectSameMakerNote(src_, dst_, doc.WriteNotes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, CameraFiles,

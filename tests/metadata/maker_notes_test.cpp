@@ -500,6 +500,27 @@ TEST(MakerNotes, CarriedNotesReadBackWithEveryValue) {
     }
 }
 
+// A save to a size first writes the document into a block of its own to measure it, in Intel order: a
+// write that cannot take the note takes it out of that write only, not out of the document carried next.
+TEST(MakerNotes, WritingTheDocumentElsewhereKeepsItsNoteForTheCarry) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+    for (const TNoteCase& c : NoteCases()) {
+        for (bool mm : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (mm ? " MM" : " II"));
+            TCarry carry;
+            Carry(carry, CameraStructure(mm, c.make, [&](uint32_t o) { return c.build(mm, o); }), [&](TTif& doc) {
+                for (TTifByteOrder order : {tboIntel, tboMotorola}) {
+                    TMemoryStream block;
+                    doc.SaveToTiffStream(block, order, true);
+                }
+                ASSERT_NE(doc.ExifIFD.FindTag(37500), nullptr);
+            });
+            EXPECT_EQ(vx::testing::Exiftool(std::string("-n ") + c.query, carry.dst), c.expected);
+            EXPECT_TRUE(carry.notes.empty()) << carry.notes.front();
+        }
+    }
+}
+
 TEST(MakerNotes, RebuiltCanonNoteKeepsItsFooterAndDropsPointersOutside) {
     for (bool mm : {false, true}) {
         SCOPED_TRACE(mm ? "MM" : "II");

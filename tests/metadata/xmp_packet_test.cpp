@@ -494,5 +494,37 @@ TEST(XmpTool, ExitsWithTheReasonWhenAFileGivesNoPacket) {
     }
 }
 
+// Sync wrote the empty packet of a source that is no picture and exited 0, and a failed write gave no reason.
+TEST(XmpTool, SyncExitsWithTheReasonWhenItCannotSync) {
+    if (!testing::HaveProgram("convert")) GTEST_SKIP() << "convert is not installed";
+    testing::TempDir dir;
+    const std::string photo = dir.file("photo.jpg"), text = dir.file("notes.txt");
+    testing::Sh("convert -size 8x8 xc:red '" + photo + "'");
+    std::ofstream(text) << "not a picture, only words";
+    struct Case {
+        std::string source, target;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {text, photo, 1, text + " cannot be read: "},
+        {dir.file("missing.jpg"), photo, 1, "missing.jpg cannot be read: No such file"},
+        {photo, dir.file("gone.jpg"), 1, "nothing written into " + dir.file("gone.jpg") + ": No such file"},
+        {photo, text, 1, "nothing written into " + text + ": "},
+        {photo, photo, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = ReadFileBytes(text);
+        int status = 0;
+        const std::string out = testing::RunCommand(
+            testing::ToolPath() + " sync '" + c.source + "' '" + c.target + "' 2>&1", &status);
+        EXPECT_EQ(status != 0, c.status != 0) << c.source << " " << c.target << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.source << " " << c.target << "\n" << out;
+        // The reason follows the colon: a bare colon is no reason.
+        if (c.status != 0) EXPECT_GT(out.size(), out.find(c.output) + c.output.size() + 1) << out;
+        EXPECT_EQ(ReadFileBytes(text), before);
+    }
+}
+
 }  // namespace
 }  // namespace vx

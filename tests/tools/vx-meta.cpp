@@ -4,7 +4,14 @@
 //   vx-meta strip FILE       removes Exif and IPTC from FILE
 //   vx-meta xmp FILE         the XMP packet built after reading FILE (an image or a sidecar)
 //   vx-meta sync SRC DST     SRC's EXIF and IPTC imported into a packet that is written into DST
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,7 +89,52 @@ int Xmp(const std::string& file) {
     return 0;
 }
 
+// The containers the metadata document reads (it takes anything else for a picture without metadata).
+bool KnownContainer(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".CRW" || ext == ".X3F") return true;
+    unsigned char head[2] = {0, 0};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), 2)) return false;
+    return (head[0] == 0xFF && head[1] == 0xD8) || (head[0] == '8' && head[1] == 'B') ||
+           (head[0] == 'F' && head[1] == 'U') || (head[0] == 0 && head[1] == 'M') ||
+           (head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M');
+}
+
+// Why the picture's metadata cannot be read, empty when it can.
+std::string Unreadable(const std::string& file) {
+    if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return "it is not a file";
+    if (!KnownContainer(file)) return "it is no JPEG, TIFF, Photoshop or camera picture";
+    vx::TTif doc;
+    doc.FileName = file;
+    try {
+        doc.LoadFromFile(false, false);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Why a packet could not be written into the file (the writer itself gives no reason).
+std::string WhyNotWritten(const std::string& file) {
+    if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+    std::string reason = Unreadable(file);
+    if (!reason.empty()) return reason;
+    vx::TTif doc;
+    doc.FileName = file;
+    doc.LoadFromFile(true, false);
+    return doc.LoadComplete() ? "its format cannot carry an XMP packet" : "its metadata could not be read whole";
+}
+
 int Sync(const std::string& source, const std::string& target) {
+    // A file that is no picture has nothing to import; writing its empty packet would pass for a sync.
+    if (const std::string reason = Unreadable(source); !reason.empty()) {
+        std::fprintf(stderr, "vx-meta: %s cannot be read: %s\n", source.c_str(), reason.c_str());
+        return 1;
+    }
     vx::InitXmpMapping();
     vx::InitXmpSchemaCatalogue();
     auto* packet = vx::Construct<vx::TXMP>(true);
@@ -93,7 +145,8 @@ int Sync(const std::string& source, const std::string& target) {
     vx::DoneXmpSchemaCatalogue();
     vx::DoneXmpMapping();
     if (!read) std::fprintf(stderr, "vx-meta: %s cannot be read\n", source.c_str());
-    if (read && !written) std::fprintf(stderr, "vx-meta: nothing written into %s\n", target.c_str());
+    if (read && !written)
+        std::fprintf(stderr, "vx-meta: nothing written into %s: %s\n", target.c_str(), WhyNotWritten(target).c_str());
     return written ? 0 : 1;
 }
 

@@ -42,3 +42,7 @@ convert -size 200x145 gradient:'#ff973f'-'#3fa7ff' -fill '#ffffff' -stroke '#404
   -fill '#f0fbff' -draw 'rectangle 14,52 56,94' -draw 'rectangle 64,52 106,94' -draw 'rectangle 114,52 156,94' \
   -draw 'rectangle 14,100 56,132' -draw 'rectangle 64,100 106,132' -draw 'rectangle 114,100 156,132' \
   -colors 256 -strip PNG8:NEWTEMPLATE.png
+# What a fractal (".STN") file shows: the file is not read, this stands for it; 24-bit.
+convert -size 160x120 radial-gradient:'#fff3c0'-'#6a1b7a' -fill none -stroke '#ffd040' -strokewidth 2 \
+  -draw 'circle 80,60 80,20' -draw 'circle 80,60 80,35' -draw 'circle 80,60 80,48' \
+  -draw 'line 0,60 160,60' -draw 'line 80,0 80,120' -strip PNG24:STNBITMAP.png

@@ -59,6 +59,7 @@ TJpegHeader ToHeader(const vx_jpeg_header& h) {
     out.YDensity = h.y_density;
     out.HasAdobe = h.saw_adobe != 0;
     out.AdobeTransform = h.adobe_transform;
+    out.PrematureEnd = h.premature_end != 0;
     for (int i = 0; i < std::min(h.components, 4); ++i)
         out.ComponentInfo.push_back({h.comp[i].id, h.comp[i].h_samp, h.comp[i].v_samp, h.comp[i].quant_table});
     return out;

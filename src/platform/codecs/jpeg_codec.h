@@ -47,6 +47,8 @@ struct TJpegHeader {
     bool HasAdobe = false;
     int AdobeTransform = 0;
     std::vector<TJpegComponentInfo> ComponentInfo;
+    // Set by a decode whose data ended before the end of image (what was there is still decoded).
+    bool PrematureEnd = false;
 };
 
 // Reads the header only (no pixels are decoded). Raises EJpegCodecError.

@@ -65,6 +65,20 @@ TEST(JpegCodec, EmptyAndDamagedInputRaiseCodecErrors) {
     EXPECT_EQ(g.Width(), 3);  // left as it was
 }
 
+// A cut stream still decodes as far as it goes, and says so; a whole one, followed by other bytes, does not.
+TEST(JpegCodec, DataEndingBeforeTheEndOfImageIsMarked) {
+    const auto bytes = EncodeJpeg(Gradient(64, 48));
+    TDibGraphic g;
+    EXPECT_FALSE(DecodeJpeg(bytes, g).PrematureEnd);
+    std::vector<uint8_t> followed = bytes;
+    followed.insert(followed.end(), 100, 0x55);
+    EXPECT_FALSE(DecodeJpeg(followed, g).PrematureEnd);
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 2 / 3));
+    const TJpegHeader h = DecodeJpeg(cut, g);
+    EXPECT_TRUE(h.PrematureEnd);
+    EXPECT_EQ(g.Width(), 64);
+}
+
 TEST(JpegCodec, ProgressiveGreyAndScaledCoding) {
     const TDibGraphic src = Gradient(40, 24);
     TJpegEncodeOptions o;

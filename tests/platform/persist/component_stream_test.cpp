@@ -211,6 +211,20 @@ TEST(TextStream, WritesCharactersBeyondTheBasicPlaneAsTwoUtf16Codes) {
     }
 }
 
+// Bytes that decode beyond U+10FFFF, or to a UTF-16 half, are no character: they were written as a broken
+// pair of codes that came back as two replacement characters, or as a lone half another reader pairs up.
+TEST(TextStream, WritesBytesThatAreNoCharacterAsTheReplacementCharacter) {
+    for (const char* bytes : {"\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xED\xA0\x80"}) {
+        TSample original;
+        original.text = std::string("a") + bytes;
+        const std::string text = ComponentToText(original);
+        EXPECT_NE(text.find("Text = 'a'#65533\n"), std::string::npos) << text;
+        TSample copy;
+        ComponentFromText(text, copy);
+        EXPECT_EQ(copy.text, "a\uFFFD");
+    }
+}
+
 TEST(TextStream, ParsesTheFormsOfHandWrittenText) {
     const char* text =
         "object S: TSample\n"

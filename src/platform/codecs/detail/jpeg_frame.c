@@ -16,10 +16,10 @@ static void guard_error_exit(j_common_ptr cinfo) {
     vx_jpeg_fail(cinfo, VX_JPEG_ERROR, cinfo->err->msg_code, text);
 }
 
-/* Warnings and trace messages are ignored: damaged data is decoded as far as it goes. */
+/* Warnings and trace messages are ignored: damaged data is decoded as far as it goes. Running out of data
+   before the end of image is remembered, for callers that must tell a whole stream from a cut one. */
 static void guard_emit_message(j_common_ptr cinfo, int level) {
-    (void)cinfo;
-    (void)level;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ((vx_jpeg_guard*)cinfo->err)->premature_end = 1;
 }
 
 static void guard_output_message(j_common_ptr cinfo) { (void)cinfo; }
@@ -243,6 +243,7 @@ static void decode_worker(vx_dctx* c) {
         if (got == 0) break; /* suspension cannot happen with a memory source; stay safe */
     }
     jpeg_finish_decompress(d);
+    c->header->premature_end = c->guard.premature_end;
 }
 
 static int run_decode(vx_dctx* c) {

@@ -31,6 +31,7 @@ typedef struct vx_jpeg_header {
     int saw_jfif, density_unit, x_density, y_density;
     int saw_adobe, adobe_transform;
     vx_jpeg_component comp[4];
+    int premature_end; /* decoding: the data ended before the end of image */
 } vx_jpeg_header;
 
 typedef struct vx_jpeg_limits {

@@ -25,6 +25,7 @@ typedef struct vx_jpeg_guard {
     vx_jpeg_error* out;            /* code and message of a failure; may be NULL */
     const vx_jpeg_limits* limits;  /* may be NULL */
     const vx_jpeg_callbacks* cb;   /* its progress member is called; may be NULL */
+    int premature_end;             /* the data ended before the end of image */
 } vx_jpeg_guard;
 
 /* Sets up the error manager; point cinfo->err at &g->pub before jpeg_create_*. */

@@ -45,6 +45,8 @@ uint32_t NextCodePoint(const std::string& s, size_t& pos) {
         cp = (cp << 6) | (d & 0x3F);
     }
     pos += len;
+    // Beyond Unicode, or a UTF-16 half: no character any reader of the text form could take back.
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
     return cp;
 }
 

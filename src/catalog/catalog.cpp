@@ -10,6 +10,7 @@
 #include "framework/translation.h"
 #include "imaging/catalog_user.h"
 #include "imaging/image_item.h"
+#include "metadata/tif.h"
 #include "platform/codecs/jpeg_graphic.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/stream.h"
@@ -236,9 +237,26 @@ bool WriteThumbIfChanged(TCatalogItem& c, const std::vector<uint8_t>& stream, co
     return true;
 }
 
-void SaveThumbToFile(TCatalogItem&, const std::vector<uint8_t>& stream, const std::string& fileName) {
+void SaveThumbToFile(TCatalogItem& c, const std::vector<uint8_t>& stream, const std::string& fileName) {
     if (stream.empty()) return;
     TMemoryStream(stream).SaveToFile(fileName);
+    if (c.MediumType != mtSwapable) return;
+    TItemPtr probe(Construct<TImageItem>());
+    AssignToImageItem(c, *probe, false);
+    if (!probe->IsMediumAvailable()) return;
+    // While the card is out, an item reads its metadata from this file.
+    TTif source;
+    source.FileName = c.FileName;
+    source.LoadFromFile();
+    if (!source.HasExif()) return;
+    TTif thumb;
+    thumb.FileName = fileName;
+    thumb.LoadFromFile();
+    source.CopyMetadataTo(thumb);
+    // The file is itself the thumbnail; the photo's embedded one would only double it.
+    thumb.ExifIFD.Thumbnail.clear();
+    for (int i = 0; i < thumb.IFDs.Count(); ++i) thumb.IFDs[i].Thumbnail.clear();
+    thumb.SaveMetadata();
 }
 
 void DeleteThumbFile(const TCatalogItem& c) {

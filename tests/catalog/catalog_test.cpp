@@ -9,6 +9,7 @@
 #include "framework/common_strings.h"
 #include "framework/public_unit.h"
 #include "framework/settings_store.h"
+#include "framework/volume_info.h"
 #include "imaging/catalog_user.h"
 #include "imaging/image_item.h"
 #include "platform/rtl/stream.h"
@@ -310,6 +311,73 @@ TEST_F(CatalogManager, ThumbnailsNeverLeaveTheirFolderNorTakeAPlaceholder) {
     EXPECT_EQ(FileBytes(GetThumbFileName(c)), bytes);
     DeleteThumbFile(c);
     EXPECT_FALSE(fs::exists(GetThumbFileName(c)));
+}
+
+// A memory card mounted as vfat with its udev links and sysfs entries, as the volume probes see it.
+TEST_F(CatalogManager, ThumbnailOfACardPhotoCarriesItsMetadataWithoutTheEmbeddedThumbnail) {
+    if (!testing::HaveProgram("exiftool") || !testing::HaveProgram("convert")) GTEST_SKIP() << "needs exiftool";
+    const fs::path root = sandbox.dir().path();
+    const std::string card = (root / "media/CARD").string();
+    fs::create_directories(card);
+    fs::create_directories(root / "dev/disk/by-uuid");
+    fs::create_directories(root / "dev/disk/by-label");
+    std::ofstream(root / "dev/sdz1").flush();
+    fs::create_symlink("../../sdz1", root / "dev/disk/by-uuid/ABCD-1234");
+    fs::create_symlink("../../sdz1", root / "dev/disk/by-label/CARD");
+    const fs::path usb = root / "sys/devices/usb2/2-1/block/sdz";
+    fs::create_directories(usb / "sdz1");
+    std::ofstream(usb / "removable") << "1\n";
+    fs::create_directories(root / "sys/dev/block");
+    fs::create_symlink(usb / "sdz1", root / "sys/dev/block/8:17");
+    const std::string mountInfo = (root / "mountinfo").string();
+    auto mount = [&](bool cardIn) {
+        std::ofstream(mountInfo) << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                 << (cardIn ? "41 21 8:17 / " + card + " rw,nosuid - vfat /dev/sdz1 rw\n" : "");
+        SetVolumeProbeRoots({mountInfo, (root / "dev").string(), (root / "sys").string()});
+    };
+    struct Restore {
+        ~Restore() { SetVolumeProbeRoots({"", "", ""}); }
+    } restore;
+
+    const std::string photo = card + "/p.jpg", small = sandbox.dir().file("small.jpg");
+    testing::RunCommand("convert -size 16x16 xc:green '" + small + "'");
+    fs::copy_file(jpeg, photo);
+    int status = 0;
+    testing::RunCommand("exiftool -q -overwrite_original -Model=OnTheCard '-DateTimeOriginal=2020:01:02 03:04:05' '-ThumbnailImage<=" + small + "' '" + photo +
+                            "'",
+                        &status);
+    ASSERT_EQ(status, 0);
+    auto tag = [](const std::string& file, const std::string& name) {
+        std::string v = testing::RunCommand("exiftool -s3 -" + name + " '" + file + "'");
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        return v;
+    };
+    ASSERT_EQ(tag(photo, "Model"), "OnTheCard");
+
+    const struct {
+        const char* name;
+        bool swapable, cardIn;
+        std::string model;
+    } cases[] = {{"card in the slot", true, true, "OnTheCard"},
+                 {"card taken out", true, false, ""},
+                 {"fixed disk", false, true, ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        mount(true);
+        TItemPtr image = Image(photo);
+        ASSERT_EQ(image->MediumType(), mtSwapable);
+        TOwned<TCatalogItem> c;
+        AssignImageItem(*c, *image, false);
+        c->SetGUID(NewGuidString());
+        if (!k.swapable) c->MediumType = mtFixed;
+        mount(k.cardIn);
+        const std::string thumb = sandbox.dir().file("t.thm");
+        fs::remove(thumb);
+        SaveThumbToFile(*c, FileBytes(jpeg), thumb);
+        ASSERT_TRUE(fs::exists(thumb));
+        EXPECT_EQ(tag(thumb, "Model"), k.model);
+        EXPECT_EQ(tag(thumb, "ThumbnailLength"), "");
+    }
 }
 
 }  // namespace

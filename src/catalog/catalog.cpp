@@ -10,6 +10,7 @@
 #include "framework/translation.h"
 #include "imaging/catalog_user.h"
 #include "imaging/image_item.h"
+#include "metadata/tif.h"
 #include "platform/codecs/jpeg_graphic.h"
 #include "platform/rtl/file_names.h"
 #include "platform/rtl/stream.h"
@@ -144,7 +145,9 @@ void AssignImageItem(TCatalogItem& c, TImageItem& i, bool refreshThumbnail) {
 
 void AssignToImageItem(const TCatalogItem& c, TImageItem& i, bool loadThumbnail) {
     if (loadThumbnail && i.ThumbData().Size() == 0) {
-        TCatalogItem copy = c;
+        TOwned<TCatalogItem> copyOwner;
+        TCatalogItem& copy = *copyOwner;
+        copy.AssignFrom(&c);
         if (LoadThumbFromFile(copy)) {
             i.ThumbData().Clear();
             i.ThumbData().Write(copy.ThumbStream.data(), static_cast<int64_t>(copy.ThumbStream.size()));
@@ -166,7 +169,7 @@ void AssignToImageItem(const TCatalogItem& c, TImageItem& i, bool loadThumbnail)
     i.SetUDF(3, c.UDF4);
     i.SetUDF(4, c.UDF5);
     if (c.HotItem != -1) i.SetHotItem(c.HotItem == 1);
-    if (!c.GUID.empty()) i.SetGUID(c.GUID);
+    if (!c.GUID().empty()) i.SetGUID(c.GUID());
 }
 
 bool SameCatalogFile(const TCatalogItem& c, const TImageItem& i) {
@@ -187,11 +190,11 @@ std::string ThumbFileName(const std::string& catalogDir, const std::string& kind
 }
 
 std::string GetThumbFileName(const TCatalogItem& c) {
-    return ThumbFileName(CatalogDir(), "Thumbs", c.GUID, CatalogThumbStorageLevel());
+    return ThumbFileName(CatalogDir(), "Thumbs", c.GUID(), CatalogThumbStorageLevel());
 }
 
 std::string GetSmallThumbFileName(const TCatalogItem& c) {
-    return ThumbFileName(CatalogDir(), "Small", c.GUID, CatalogThumbStorageLevel());
+    return ThumbFileName(CatalogDir(), "Small", c.GUID(), CatalogThumbStorageLevel());
 }
 
 bool LoadThumbFromFile(TCatalogItem& c) {
@@ -234,9 +237,26 @@ bool WriteThumbIfChanged(TCatalogItem& c, const std::vector<uint8_t>& stream, co
     return true;
 }
 
-void SaveThumbToFile(TCatalogItem&, const std::vector<uint8_t>& stream, const std::string& fileName) {
+void SaveThumbToFile(TCatalogItem& c, const std::vector<uint8_t>& stream, const std::string& fileName) {
     if (stream.empty()) return;
     TMemoryStream(stream).SaveToFile(fileName);
+    if (c.MediumType != mtSwapable) return;
+    TItemPtr probe(Construct<TImageItem>());
+    AssignToImageItem(c, *probe, false);
+    if (!probe->IsMediumAvailable()) return;
+    // While the card is out, an item reads its metadata from this file.
+    TTif source;
+    source.FileName = c.FileName;
+    source.LoadFromFile();
+    if (!source.HasExif()) return;
+    TTif thumb;
+    thumb.FileName = fileName;
+    thumb.LoadFromFile();
+    source.CopyMetadataTo(thumb);
+    // The file is itself the thumbnail; the photo's embedded one would only double it.
+    thumb.ExifIFD.Thumbnail.clear();
+    for (int i = 0; i < thumb.IFDs.Count(); ++i) thumb.IFDs[i].Thumbnail.clear();
+    thumb.SaveMetadata();
 }
 
 void DeleteThumbFile(const TCatalogItem& c) {
@@ -259,18 +279,19 @@ void TCatalogManager::RenameCatalogFile(const std::string& oldName, const std::s
 }
 
 void TCatalogManager::CatalogImageItem(TImageItem& item, TXMP& packet) {
-    TCatalogItem c;
+    TOwned<TCatalogItem> cOwner;
+    TCatalogItem& c = *cOwner;
     if (!CatalogImageItem(item, c, false)) return;
     AssignImageItem(c, item, true);
-    if (SaveCatalogItem(c, false)) StoreCatalogItemXmp(&packet, c.GUID);
+    if (SaveCatalogItem(c, false)) StoreCatalogItemXmp(&packet, c.GUID());
 }
 
 bool TCatalogManager::CatalogImageItem(TImageItem& i, TCatalogItem& c, bool skipDateRefresh) {
     if (dm_->FindVersionByFile(i.FileName(), i.MediumType(), c, i.MediumSerial(), i.MediumName())) return false;
     if (!FindCatalogItemByFile(i.FileName(), i.MediumType(), false, c, i.MediumSerial(), i.MediumName())) {
         if (!UserCanEdit()) return false;
-        c = TCatalogItem();
-        c.GUID = NewGuidString();
+        c.Reset();
+        c.SetGUID(NewGuidString());
         AssignImageItem(c, i, true);
         SaveCatalogItem(c, false);
         if (dm_->IsAutoCatalogFolder(i.FileName())) {
@@ -302,13 +323,15 @@ void TCatalogManager::MoveEntry(TCatalogItem& entry, const std::string& oldName,
 bool TCatalogManager::RenameCatalogFile(const std::string& oldName, TMediumType mediumType, const std::string& newName,
                                         int32_t mediumSerial, const std::string& mediumName) {
     bool found = false;
-    TCatalogItem entry;
+    TOwned<TCatalogItem> entryOwner;
+    TCatalogItem& entry = *entryOwner;
     if (dm_->LoadCatalogItemByFile(oldName, mediumType, entry, mediumSerial, mediumName)) {
         MoveEntry(entry, oldName, newName);
         SaveCatalogItem(entry, false);
         found = true;
     }
-    TCatalogItem version;
+    TOwned<TCatalogItem> versionOwner;
+    TCatalogItem& version = *versionOwner;
     if (dm_->FindVersionByFile(oldName, mediumType, version, mediumSerial, mediumName)) {
         MoveEntry(version, oldName, newName);
         dm_->StoreVersion(version);
@@ -319,7 +342,8 @@ bool TCatalogManager::RenameCatalogFile(const std::string& oldName, TMediumType 
 
 bool TCatalogManager::AddVersionOfImage(TImageItem& mainImage, TImageItem& versionImage,
                                         TCatalogVersionPlaceHolderTypes kinds) {
-    TCatalogItem mainItem;
+    TOwned<TCatalogItem> mainItemOwner;
+    TCatalogItem& mainItem = *mainItemOwner;
     if (!dm_->FindMainOfVersion(mainImage.FileName(), mainImage.MediumType(), mainItem, mainImage.MediumSerial(),
                                 mainImage.MediumName()) &&
         !CatalogImageItem(mainImage, mainItem, false))
@@ -338,22 +362,24 @@ bool TCatalogManager::AddVersionByFileNames(const std::string& mainName, const s
     return AddVersionOfImage(*mainImage, *versionImage, kinds);
 }
 
-bool TCatalogManager::AddVersionItem(TCatalogItem& mainItem, TImageItem& versionImage, std::vector<TCatalogItem>* list,
+bool TCatalogManager::AddVersionItem(TCatalogItem& mainItem, TImageItem& versionImage, TCatalogItems* list,
                                      TCatalogVersionPlaceHolderTypes kinds) {
     if (SameCatalogFile(mainItem, versionImage)) return false;
-    TCatalogItem version;
-    version.GUID = versionImage.GUID();
+    TOwned<TCatalogItem> versionOwner;
+    TCatalogItem& version = *versionOwner;
+    version.SetGUID(versionImage.GUID());
     AssignImageItem(version, versionImage, false);
     version.PlaceHolders = kinds;
     if (!InsertVersionRow(&mainItem, &version)) return false;
     SaveThumbStream(version, &versionImage.ThumbData().Bytes());
-    if (list) list->push_back(version);
+    if (list) list->AddCopy(version);
     return true;
 }
 
 bool TCatalogManager::InsertVersionRow(TCatalogItem* mainItem, TCatalogItem* version) {
     if (!mainItem || !version || SameCatalogFile(*mainItem, *version)) return false;
-    TCatalogItem row;
+    TOwned<TCatalogItem> rowOwner;
+    TCatalogItem& row = *rowOwner;
     try {
         if (!dm_->AddImageVersion(*mainItem, *version, row)) return false;
     } catch (const Exception&) {
@@ -362,7 +388,7 @@ bool TCatalogManager::InsertVersionRow(TCatalogItem* mainItem, TCatalogItem* ver
     // The thumbnail goes under the row's GUID, the name the catalog knows the version by.
     row.ThumbStream = version->ThumbStream;
     std::vector<uint8_t> thumb = version->ThumbStream;
-    version->GUID = row.GUID;
+    version->SetGUID(row.GUID());
     SaveThumbStream(*version, &thumb);
     dm_->AddToMainVersions(*mainItem);
     return true;
@@ -370,7 +396,9 @@ bool TCatalogManager::InsertVersionRow(TCatalogItem* mainItem, TCatalogItem* ver
 
 bool TCatalogManager::PromoteVersion(TCatalogItem* mainItem, TCatalogItem* version) {
     if (!mainItem || !version || SameCatalogFile(*mainItem, *version)) return false;
-    TCatalogItem mainBefore = *mainItem, versionBefore = *version;
+    TOwned<TCatalogItem> mainBefore, versionBefore;
+    mainBefore->AssignFrom(mainItem);
+    versionBefore->AssignFrom(version);
     try {
         TSqlTransaction t(dm_->Conn());
         dm_->DeleteCatalogItemByFile(version->FileName, version->MediumType, false, version->MediumSerial,
@@ -386,8 +414,8 @@ bool TCatalogManager::PromoteVersion(TCatalogItem* mainItem, TCatalogItem* versi
         dm_->StoreVersion(*version);
         t.Commit();
     } catch (const Exception&) {
-        *mainItem = mainBefore;
-        *version = versionBefore;
+        mainItem->AssignFrom(&*mainBefore);
+        version->AssignFrom(&*versionBefore);
         return false;
     }
     // Each thumbnail follows its file, once the rows say so.
@@ -417,9 +445,11 @@ bool TCatalogManager::RemoveCatalogEntry(TImageItem& i, bool deleteRelated) {
 
 bool TCatalogManager::RemoveCatalogEntryByFile(const std::string& fileName, TMediumType mediumType, bool deleteRelated,
                                                int32_t mediumSerial, const std::string& mediumName) {
-    TCatalogItem entry;
+    TOwned<TCatalogItem> entryOwner;
+    TCatalogItem& entry = *entryOwner;
     if (!dm_->FindFileEntry(fileName, mediumType, phtNone, false, entry, mediumSerial, mediumName)) return false;
-    std::vector<TCatalogItem> versions;
+    TOwned<TCatalogItems> versionsOwner;
+    TCatalogItems& versions = *versionsOwner;
     dm_->LoadVersionsOfMain(entry, versions);
     if (versions.empty()) {
         bool result = dm_->DeleteCatalogItemByFile(fileName, mediumType, deleteRelated, mediumSerial, mediumName);
@@ -427,11 +457,14 @@ bool TCatalogManager::RemoveCatalogEntryByFile(const std::string& fileName, TMed
         return result;
     }
     // The first version takes the entry's place; the removed file's identity then sits in that version's row.
-    TCatalogItem version = versions.front();
+    TOwned<TCatalogItem> versionOwner;
+    TCatalogItem& version = *versionOwner;
+    version.AssignFrom(&versions.front());
     if (!PromoteVersion(&entry, &version)) return false;
     dm_->DeleteVersionRowsOfItem(version);
     DeleteThumbFile(version);
-    TCatalogItem left;
+    TOwned<TCatalogItem> leftOwner;
+    TCatalogItem& left = *leftOwner;
     return !dm_->FindFileEntry(fileName, mediumType, phtNone, false, left, mediumSerial, mediumName);
 }
 

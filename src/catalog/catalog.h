@@ -65,7 +65,7 @@ public:
     bool AddVersionOfImage(TImageItem& mainImage, TImageItem& versionImage, TCatalogVersionPlaceHolderTypes kinds);
     bool AddVersionByFileNames(const std::string& mainName, const std::string& versionName,
                                TCatalogVersionPlaceHolderTypes kinds);
-    bool AddVersionItem(TCatalogItem& mainItem, TImageItem& versionImage, std::vector<TCatalogItem>* list,
+    bool AddVersionItem(TCatalogItem& mainItem, TImageItem& versionImage, TCatalogItems* list,
                         TCatalogVersionPlaceHolderTypes kinds);
     bool InsertVersionRow(TCatalogItem* mainItem, TCatalogItem* version);
     bool PromoteVersion(TCatalogItem* mainItem, TCatalogItem* version);
@@ -89,7 +89,7 @@ public:
                        bool mainOfVersion, TCatalogItem& item, int32_t mediumSerial, const std::string& mediumName) {
         return dm_->FindFileEntry(fileName, mediumType, kind, mainOfVersion, item, mediumSerial, mediumName);
     }
-    void LoadVersions(const TCatalogItem& mainItem, std::vector<TCatalogItem>& list) {
+    void LoadVersions(const TCatalogItem& mainItem, TCatalogItems& list) {
         dm_->LoadVersionsOfMain(mainItem, list);
     }
     bool IsAutoCatalogFolder(const std::string& fileName) const { return dm_->IsAutoCatalogFolder(fileName); }

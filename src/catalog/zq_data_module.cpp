@@ -145,7 +145,7 @@ void TZQDM::StoreCatalogItem(TCatalogItem& item, int autoCataloged) {
     int64_t rowId = 0;
     {
         TSqlQuery q(*conn_, dsFilesGUID);
-        q->Bind("AGUID", item.GUID);
+        q->Bind("AGUID", item.GUID());
         if (q->Step()) rowId = q->Int("RowId");
     }
     auto findByFile = [&] {
@@ -154,7 +154,7 @@ void TZQDM::StoreCatalogItem(TCatalogItem& item, int autoCataloged) {
         if (!q->Step()) return false;
         rowId = q->Int("RowId");
         // Whatever is written later under the item's GUID must join this row.
-        item.GUID = q->Text("GUID");
+        item.SetGUID(q->Text("GUID"));
         return true;
     };
     if (rowId == 0) {
@@ -187,7 +187,7 @@ void TZQDM::StoreCatalogItem(TCatalogItem& item, int autoCataloged) {
         TSqlQuery q(*conn_,
                     "INSERT INTO zqCatalogItem (GUID, UserGUID, AutoCataloged, FileName, zqCreated) "
                     "VALUES (:AGUID, :AUserGUID, :AAuto, :AFileName, :ANow)");
-        q->Bind("AGUID", item.GUID);
+        q->Bind("AGUID", item.GUID());
         q->Bind("AUserGUID", item.UserGUID);
         q->Bind("AAuto", autoCataloged);
         q->Bind("AFileName", key);
@@ -228,7 +228,7 @@ bool TZQDM::LoadCatalogItemByFile(const std::string& fileName, TMediumType mediu
 }
 
 void TZQDM::ReadCatalogItemFields(TCatalogItem& item, TSqlStatement& ds, bool identityOnly) {
-    item.GUID = ds.Text("GUID");
+    item.SetGUID(ds.Text("GUID"));
     item.FileName = ExpandCatalogFileName(ds.Text("FileName"));
     item.DateTimeStamp = ds.Real("DateTimeStamp");
     item.MediumType = ds.Int("MediumType") == 1 ? mtSwapable : mtFixed;
@@ -251,7 +251,8 @@ void TZQDM::ReadCatalogItemFields(TCatalogItem& item, TSqlStatement& ds, bool id
 
 bool TZQDM::DeleteCatalogItemByFile(const std::string& fileName, TMediumType mediumType, bool deleteRelated,
                                     int32_t mediumSerial, const std::string& mediumName) {
-    TCatalogItem file;
+    TOwned<TCatalogItem> fileOwner;
+    TCatalogItem& file = *fileOwner;
     file.FileName = fileName;
     file.MediumType = mediumType;
     file.MediumSerial = mediumSerial;
@@ -279,30 +280,28 @@ void TZQDM::SetAutoCataloged(const TCatalogItem& item, int value) {
     q.Run();
 }
 
-std::vector<TCatalogItem> TZQDM::FilesInFolder(const std::string& folder) {
+void TZQDM::FilesInFolder(const std::string& folder, TCatalogItems& result) {
     std::string prefix = folder;
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     if (prefix != "/") prefix += '/';
-    std::vector<TCatalogItem> result;
     TSqlQuery q(*conn_, dsFilesFolder);
     q->Bind("AFolder", prefix);
     while (q->Step()) {
-        result.emplace_back();
-        ReadCatalogItemFields(result.back(), *q, false);
+        ReadCatalogItemFields(*result.AddObject(), *q, false);
     }
-    return result;
 }
 
 // ---- property definitions
 
 void TZQDM::LoadItemDefinitions(TCatalogItem& item) {
-    item.Definition.clear();
+    item.Definition().Clear();
     TSqlQuery q(*conn_, dsItemDefItem);
-    q->Bind("AItemGUID", item.GUID);
+    q->Bind("AItemGUID", item.GUID());
     while (q->Step()) {
-        TCatalogItemProp prop;
-        prop.GUID = q->Text("GUID");
-        item.Definition.push_back(prop);
+        TOwned<TCatalogItemProp> propOwner;
+        TCatalogItemProp& prop = *propOwner;
+        prop.SetGUID(q->Text("GUID"));
+        item.Definition().AddCopy(prop);
     }
 }
 
@@ -310,10 +309,10 @@ void TZQDM::SaveItemDefinitions(const TCatalogItem& item) {
     TSqlTransaction t(*conn_);
     {
         TSqlQuery q(*conn_, "DELETE FROM zqCatalogItemDefinition WHERE CatalogItemGUID = :AItemGUID");
-        q->Bind("AItemGUID", item.GUID);
+        q->Bind("AItemGUID", item.GUID());
         q.Run();
     }
-    for (const TCatalogItemProp& prop : item.Definition) AddItemDefinition(item, prop);
+    for (const TCatalogItemProp& prop : item.Definition()) AddItemDefinition(item, prop);
     t.Commit();
 }
 
@@ -331,13 +330,14 @@ void TZQDM::DefineProp(const std::string& itemGuid, const std::string& propGuid)
 }
 
 void TZQDM::AddItemDefinition(const TCatalogItem& item, const TCatalogItemProp& prop) {
-    DefineProp(item.GUID, prop.GUID);
-    if (prop.GUID == kUncatalogedPropGuid) return;
+    DefineProp(item.GUID(), prop.GUID());
+    if (prop.GUID() == kUncatalogedPropGuid) return;
     // A definition loaded from the catalog carries only its GUID: ask the catalog whether it is automatic.
     std::string value = prop.PropValue;
     if (value.empty()) {
-        TCatalogItemProp stored;
-        if (LoadCatalogProp(prop.GUID, stored)) value = stored.PropValue;
+        TOwned<TCatalogItemProp> storedOwner;
+        TCatalogItemProp& stored = *storedOwner;
+        if (LoadCatalogProp(prop.GUID(), stored)) value = stored.PropValue;
     }
     if (value != kAutoPropValue) RemoveItemDefinitionByGuid(item, kUncatalogedPropGuid);
 }
@@ -345,47 +345,49 @@ void TZQDM::AddItemDefinition(const TCatalogItem& item, const TCatalogItemProp& 
 void TZQDM::RemoveItemDefinitionByGuid(const TCatalogItem& item, const std::string& propGuid) {
     TSqlQuery q(*conn_, "DELETE FROM zqCatalogItemDefinition WHERE GUID = :APropGUID AND CatalogItemGUID = :AItemGUID");
     q->Bind("APropGUID", propGuid);
-    q->Bind("AItemGUID", item.GUID);
+    q->Bind("AItemGUID", item.GUID());
     q.Run();
 }
 
 void TZQDM::RemoveItemDefinition(const TCatalogItem& item, const TCatalogItemProp& prop) {
-    RemoveItemDefinitionByGuid(item, prop.GUID);
-    if (prop.GUID != kUncatalogedPropGuid && !HasDefinitions(item)) {
+    RemoveItemDefinitionByGuid(item, prop.GUID());
+    if (prop.GUID() != kUncatalogedPropGuid && !HasDefinitions(item)) {
         EnsureBuiltInProp(kUncatalogedPropGuid, _("Uncataloged"));
-        DefineProp(item.GUID, kUncatalogedPropGuid);
+        DefineProp(item.GUID(), kUncatalogedPropGuid);
     }
 }
 
 bool TZQDM::HasDefinitions(const TCatalogItem& item) {
     TSqlQuery q(*conn_, dsFileIsProppedUnconditional);
-    q->Bind("AItemGUID", item.GUID);
+    q->Bind("AItemGUID", item.GUID());
     return q->Step() && q->Int("NrCount") > 0;
 }
 
-void TZQDM::LoadItemProps(const TCatalogItem& item, std::vector<TCatalogItemProp>& list, bool includeAutomatic,
+void TZQDM::LoadItemProps(const TCatalogItem& item, TCatalogItemProps& list, bool includeAutomatic,
                           bool identityOnly) {
     TSqlQuery q(*conn_, dsItemDefProps);
-    q->Bind("AItemGUID", item.GUID);
+    q->Bind("AItemGUID", item.GUID());
     q->Bind("ANoPropValue", std::string(includeAutomatic ? "!" : kAutoPropValue));
     while (q->Step()) {
         std::string guid = q->Text("GUID");
         bool known = false;
-        for (const TCatalogItemProp& p : list) known = known || p.GUID == guid;
+        for (const TCatalogItemProp& p : list) known = known || p.GUID() == guid;
         if (known) continue;
-        TCatalogItemProp prop;
+        TOwned<TCatalogItemProp> propOwner;
+        TCatalogItemProp& prop = *propOwner;
         if (identityOnly)
-            prop.GUID = guid;
+            prop.SetGUID(guid);
         else
             ReadCatalogPropFields(prop, *q);
-        list.push_back(prop);
+        list.AddCopy(prop);
     }
 }
 
 void TZQDM::EnsureBuiltInProp(const char* guid, const std::string& name) {
-    TCatalogItemProp prop;
+    TOwned<TCatalogItemProp> propOwner;
+    TCatalogItemProp& prop = *propOwner;
     if (LoadCatalogProp(guid, prop)) return;
-    prop.GUID = guid;
+    prop.SetGUID(guid);
     prop.PropName = name;
     prop.PropValue = kAutoPropValue;
     StoreCatalogProp(kBuiltInPropParent, prop);
@@ -393,31 +395,32 @@ void TZQDM::EnsureBuiltInProp(const char* guid, const std::string& name) {
 
 void TZQDM::AddToUncataloged(const TCatalogItem& item) {
     EnsureBuiltInProp(kUncatalogedPropGuid, _("Uncataloged"));
-    std::vector<TCatalogItemProp> manual;
+    TOwned<TCatalogItemProps> manualOwner;
+    TCatalogItemProps& manual = *manualOwner;
     LoadItemProps(item, manual, false, true);
-    for (const TCatalogItemProp& p : manual) RemoveItemDefinitionByGuid(item, p.GUID);
-    DefineProp(item.GUID, kUncatalogedPropGuid);
+    for (const TCatalogItemProp& p : manual) RemoveItemDefinitionByGuid(item, p.GUID());
+    DefineProp(item.GUID(), kUncatalogedPropGuid);
 }
 
 void TZQDM::AddToMainVersions(const TCatalogItem& item) {
     EnsureBuiltInProp(kMainVersionsPropGuid, _("Main Versions"));
-    DefineProp(item.GUID, kMainVersionsPropGuid);
+    DefineProp(item.GUID(), kMainVersionsPropGuid);
 }
 
 // ---- properties
 
 void TZQDM::StoreCatalogProp(const std::string& parentGuid, const TCatalogItemProp& prop) {
-    if (parentGuid == prop.GUID) return;
+    if (parentGuid == prop.GUID()) return;
     try {
         bool found = false;
         {
             TSqlQuery q(*conn_, dsPropGUID);
-            q->Bind("AGUID", prop.GUID);
+            q->Bind("AGUID", prop.GUID());
             found = q->Step();
         }
         if (!found) {
             TSqlQuery q(*conn_, "INSERT INTO zqProp (GUID, UserGUID, zqCreated) VALUES (:AGUID, :AUserGUID, :ANow)");
-            q->Bind("AGUID", prop.GUID);
+            q->Bind("AGUID", prop.GUID());
             q->Bind("AUserGUID", CurrentUserGuid());
             q->Bind("ANow", Now());
             q.Run();
@@ -429,7 +432,7 @@ void TZQDM::StoreCatalogProp(const std::string& parentGuid, const TCatalogItemPr
         q->Bind("APropName", prop.PropName);
         q->Bind("APropValue", prop.PropValue);
         q->Bind("AQuick", prop.Quick ? 1 : 0);
-        q->Bind("AGUID", prop.GUID);
+        q->Bind("AGUID", prop.GUID());
         q.Run();
     } catch (const EDatabaseError&) {
         // The property stays unstored; callers go on without it.
@@ -445,7 +448,7 @@ bool TZQDM::LoadCatalogProp(const std::string& guid, TCatalogItemProp& prop) {
 }
 
 void TZQDM::ReadCatalogPropFields(TCatalogItemProp& prop, TSqlStatement& ds) {
-    prop.GUID = ds.Text("GUID");
+    prop.SetGUID(ds.Text("GUID"));
     prop.PropName = ds.Text("PropName");
     prop.PropValue = ds.Text("PropValue");
     prop.Quick = ds.Int("Quick") == 1;
@@ -455,35 +458,39 @@ void TZQDM::ReadCatalogPropFields(TCatalogItemProp& prop, TSqlStatement& ds) {
 // ---- versions
 
 void TZQDM::MoveVersionsUnder(const std::string& fromGuid, const TCatalogItem& mainItem) {
-    TCatalogItem from;
-    from.GUID = fromGuid;
-    std::vector<TCatalogItem> versions;
+    TOwned<TCatalogItem> fromOwner;
+    TCatalogItem& from = *fromOwner;
+    from.SetGUID(fromGuid);
+    TOwned<TCatalogItems> versionsOwner;
+    TCatalogItems& versions = *versionsOwner;
     LoadVersionsOfMain(from, versions);
     for (TCatalogItem& v : versions) {
         v.PlaceHolders = PlaceHolderBit(phtNone);
-        TCatalogItem moved;
+        TOwned<TCatalogItem> movedOwner;
+        TCatalogItem& moved = *movedOwner;
         AddImageVersion(mainItem, v, moved);
     }
 }
 
 bool TZQDM::AddImageVersion(const TCatalogItem& mainItem, const TCatalogItem& version, TCatalogItem& result) {
     TSqlTransaction t(*conn_);
-    TCatalogItem former;
+    TOwned<TCatalogItem> formerOwner;
+    TCatalogItem& former = *formerOwner;
     if (LoadCatalogItemByFile(version.FileName, version.MediumType, former, version.MediumSerial, version.MediumName) &&
-        former.GUID != mainItem.GUID) {
-        MoveVersionsUnder(former.GUID, mainItem);
+        former.GUID() != mainItem.GUID()) {
+        MoveVersionsUnder(former.GUID(), mainItem);
         if (HasDefinitions(former)) {
             LoadItemDefinitions(former);
-            for (const TCatalogItemProp& p : former.Definition) AddItemDefinition(mainItem, p);
+            for (const TCatalogItemProp& p : former.Definition()) AddItemDefinition(mainItem, p);
         }
         // Unlike the public form, a failure here must undo the whole move.
-        ReplaceGuidInCollections(*conn_, mainItem.GUID, former.GUID);
+        ReplaceGuidInCollections(*conn_, mainItem.GUID(), former.GUID());
         TSqlQuery q(*conn_, "DELETE FROM zqCatalogItem WHERE GUID = :AGUID");
-        q->Bind("AGUID", former.GUID);
+        q->Bind("AGUID", former.GUID());
         q.Run();
     }
     if (version.PlaceHolders != PlaceHolderBit(phtNone))
-        UpdateVersionPlaceHolders(mainItem.GUID, version.GUID, version.PlaceHolders, phtNone);
+        UpdateVersionPlaceHolders(mainItem.GUID(), version.GUID(), version.PlaceHolders, phtNone);
     std::string guid;
     {
         TSqlQuery q(*conn_, dsFileVersion);
@@ -504,7 +511,7 @@ bool TZQDM::AddImageVersion(const TCatalogItem& mainItem, const TCatalogItem& ve
                     "MediumName = :AMediumName, MediumSerial = :AMediumSerial, zqPlaceHolder = :APlaceHolder "
                     "WHERE GUID = :AGuid");
         BindFile(*q, version.FileName, version.MediumType, version.MediumSerial, version.MediumName);
-        q->Bind("AMainImageGUID", mainItem.GUID);
+        q->Bind("AMainImageGUID", mainItem.GUID());
         q->Bind("ADateCreated", version.DateTimeStamp);
         q->Bind("AVersionName", version.ImageName);
         q->Bind("APlaceHolder", PlaceHoldersToString(version.PlaceHolders));
@@ -523,7 +530,7 @@ bool TZQDM::AddImageVersion(const TCatalogItem& mainItem, const TCatalogItem& ve
 bool TZQDM::StoreVersion(const TCatalogItem& item) {
     {
         TSqlQuery q(*conn_, dsFileVersionGUID);
-        q->Bind("AGuid", item.GUID);
+        q->Bind("AGuid", item.GUID());
         if (!q->Step()) return false;
     }
     TSqlQuery q(*conn_,
@@ -537,7 +544,7 @@ bool TZQDM::StoreVersion(const TCatalogItem& item) {
     q->Bind("AFileSize", static_cast<int64_t>(item.FileSize));
     q->Bind("AFileStamp", item.FileStamp);
     q->Bind("APlaceHolder", PlaceHoldersToString(item.PlaceHolders));
-    q->Bind("AGuid", item.GUID);
+    q->Bind("AGuid", item.GUID());
     q.Run();
     return true;
 }
@@ -562,17 +569,16 @@ bool TZQDM::FindMainOfVersion(const std::string& fileName, TMediumType mediumTyp
     return true;
 }
 
-void TZQDM::LoadVersionsOfMain(const TCatalogItem& mainItem, std::vector<TCatalogItem>& list) {
+void TZQDM::LoadVersionsOfMain(const TCatalogItem& mainItem, TCatalogItems& list) {
     TSqlQuery q(*conn_, dsFileVersions);
-    q->Bind("AMainImageGUID", mainItem.GUID);
+    q->Bind("AMainImageGUID", mainItem.GUID());
     while (q->Step()) {
-        list.emplace_back();
-        ReadVersionFields(list.back(), *q);
+        ReadVersionFields(*list.AddObject(), *q);
     }
 }
 
 void TZQDM::ReadVersionFields(TCatalogItem& item, TSqlStatement& ds) {
-    item.GUID = ds.Text("GUID");
+    item.SetGUID(ds.Text("GUID"));
     item.FileName = ExpandCatalogFileName(ds.Text("FileName"));
     item.DateTimeStamp = ds.Real("DateCreated");
     item.MediumType = ds.Int("MediumType") == 1 ? mtSwapable : mtFixed;
@@ -605,31 +611,35 @@ void TZQDM::DeleteVersionRowsOfItem(const TCatalogItem& item) {
 void TZQDM::UpdateVersionPlaceHolders(const std::string& mainGuid, const std::string& versionGuid,
                                       TCatalogVersionPlaceHolderTypes kinds,
                                       TCatalogVersionPlaceHolderType defaultKind) {
-    TCatalogItem mainItem;
-    mainItem.GUID = mainGuid;
-    std::vector<TCatalogItem> versions;
+    TOwned<TCatalogItem> mainItemOwner;
+    TCatalogItem& mainItem = *mainItemOwner;
+    mainItem.SetGUID(mainGuid);
+    TOwned<TCatalogItems> versionsOwner;
+    TCatalogItems& versions = *versionsOwner;
     LoadVersionsOfMain(mainItem, versions);
     for (const TCatalogItem& v : versions) {
-        if (v.GUID == versionGuid || (v.PlaceHolders & kinds) == 0) continue;
+        if (v.GUID() == versionGuid || (v.PlaceHolders & kinds) == 0) continue;
         TCatalogVersionPlaceHolderTypes set =
             static_cast<TCatalogVersionPlaceHolderTypes>((v.PlaceHolders & ~kinds) | PlaceHolderBit(defaultKind));
         TSqlQuery q(*conn_, "UPDATE zqImageVersion SET zqPlaceHolder = :APlaceHolder WHERE GUID = :AGuid");
         q->Bind("APlaceHolder", PlaceHoldersToString(set));
-        q->Bind("AGuid", v.GUID);
+        q->Bind("AGuid", v.GUID());
         q.Run();
     }
 }
 
 bool TZQDM::FindVersionByPlaceHolder(const std::string& mainGuid, TCatalogVersionPlaceHolderType kind,
                                      TCatalogItem& item) {
-    TCatalogItem mainItem;
-    mainItem.GUID = mainGuid;
-    std::vector<TCatalogItem> versions;
+    TOwned<TCatalogItem> mainItemOwner;
+    TCatalogItem& mainItem = *mainItemOwner;
+    mainItem.SetGUID(mainGuid);
+    TOwned<TCatalogItems> versionsOwner;
+    TCatalogItems& versions = *versionsOwner;
     LoadVersionsOfMain(mainItem, versions);
     auto first = [&](TCatalogVersionPlaceHolderType k) {
         for (const TCatalogItem& v : versions)
             if (v.PlaceHolders & PlaceHolderBit(k)) {
-                item = v;
+                item.AssignFrom(&v);
                 return true;
             }
         return false;
@@ -682,7 +692,7 @@ void TZQDM::StoreXmpValue(const TMacroParam& param, const std::string& imageGuid
 
 void TZQDM::ReplaceCollectionItemGuid(const TCatalogItem& newItem, const TCatalogItem& oldItem) {
     try {
-        ReplaceGuidInCollections(*conn_, newItem.GUID, oldItem.GUID);
+        ReplaceGuidInCollections(*conn_, newItem.GUID(), oldItem.GUID());
     } catch (const EDatabaseError&) {
         // Memberships stay with the old GUID; the caller goes on.
     }
@@ -723,8 +733,9 @@ bool TZQDM::FindFileEntry(const std::string& fileName, TMediumType mediumType, T
     if (!mainOfVersion) return FindVersionByFile(fileName, mediumType, item, mediumSerial, mediumName);
     if (!FindMainOfVersion(fileName, mediumType, item, mediumSerial, mediumName)) return false;
     if (kind != phtNone) {
-        TCatalogItem version;
-        if (FindVersionByPlaceHolder(item.GUID, kind, version)) item = version;
+        TOwned<TCatalogItem> versionOwner;
+        TCatalogItem& version = *versionOwner;
+        if (FindVersionByPlaceHolder(item.GUID(), kind, version)) item.AssignFrom(&version);
     }
     return true;
 }

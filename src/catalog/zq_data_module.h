@@ -42,7 +42,7 @@ public:
                                  int32_t mediumSerial, const std::string& mediumName);
     void SetAutoCataloged(const TCatalogItem& item, int value);
     // The items whose file lies in the folder or below it (the folder compared exactly, "%" and "_" plain).
-    std::vector<TCatalogItem> FilesInFolder(const std::string& folder);
+    void FilesInFolder(const std::string& folder, TCatalogItems& result);
 
     // Property definitions
     void LoadItemDefinitions(TCatalogItem& item);
@@ -51,7 +51,7 @@ public:
     void RemoveItemDefinition(const TCatalogItem& item, const TCatalogItemProp& prop);
     void RemoveItemDefinitionByGuid(const TCatalogItem& item, const std::string& propGuid);
     bool HasDefinitions(const TCatalogItem& item);
-    void LoadItemProps(const TCatalogItem& item, std::vector<TCatalogItemProp>& list, bool includeAutomatic,
+    void LoadItemProps(const TCatalogItem& item, TCatalogItemProps& list, bool includeAutomatic,
                        bool identityOnly);
     void AddToUncataloged(const TCatalogItem& item);
     void AddToMainVersions(const TCatalogItem& item);
@@ -68,7 +68,7 @@ public:
                            int32_t mediumSerial, const std::string& mediumName);
     bool FindMainOfVersion(const std::string& fileName, TMediumType mediumType, TCatalogItem& item,
                            int32_t mediumSerial, const std::string& mediumName);
-    void LoadVersionsOfMain(const TCatalogItem& mainItem, std::vector<TCatalogItem>& list);
+    void LoadVersionsOfMain(const TCatalogItem& mainItem, TCatalogItems& list);
     void ReadVersionFields(TCatalogItem& item, TSqlStatement& ds);
     void DeleteVersionsByFile(const TCatalogItem& item);
     void DeleteVersionRowsOfItem(const TCatalogItem& item);

@@ -11,9 +11,10 @@
 namespace vx {
 namespace {
 
-TCatalogItem MakeItem(const std::string& guid, const std::string& fileName, int32_t serial = 0) {
-    TCatalogItem item;
-    item.GUID = guid;
+TOwned<TCatalogItem> MakeItem(const std::string& guid, const std::string& fileName, int32_t serial = 0) {
+    TOwned<TCatalogItem> itemOwner;
+    TCatalogItem& item = *itemOwner;
+    item.SetGUID(guid);
     item.FileName = fileName;
     item.MediumName = "";
     item.MediumSerial = serial;
@@ -22,7 +23,7 @@ TCatalogItem MakeItem(const std::string& guid, const std::string& fileName, int3
     item.Rating = 3;
     item.ImageName = "name";
     item.UDF2 = "640x480";
-    return item;
+    return itemOwner;
 }
 
 int64_t Count(TZQDM& dm, const std::string& table) {
@@ -30,12 +31,13 @@ int64_t Count(TZQDM& dm, const std::string& table) {
     return q->Step() ? q->Int("N") : -1;
 }
 
-TCatalogItemProp Prop(const std::string& guid, const std::string& value = "") {
-    TCatalogItemProp p;
-    p.GUID = guid;
+TOwned<TCatalogItemProp> Prop(const std::string& guid, const std::string& value = "") {
+    TOwned<TCatalogItemProp> pOwner;
+    TCatalogItemProp& p = *pOwner;
+    p.SetGUID(guid);
     p.PropName = guid;
     p.PropValue = value;
-    return p;
+    return pOwner;
 }
 
 class ZqDataModule : public ::testing::Test {
@@ -49,12 +51,14 @@ TEST_F(ZqDataModule, StoresAndReadsBackNamesAsTheyAre) {
     const std::string tilde = "/photos/PHOTO~1.JPG";
     for (const std::string& name : {longName, hostile, tilde}) {
         SCOPED_TRACE(name);
-        TCatalogItem item = MakeItem(NewGuidString(), name);
+        TOwned<TCatalogItem> itemOwner = MakeItem(NewGuidString(), name);
+        TCatalogItem& item = *itemOwner;
         dm.StoreCatalogItem(item, 0);
-        TCatalogItem back;
+        TOwned<TCatalogItem> backOwner;
+        TCatalogItem& back = *backOwner;
         ASSERT_TRUE(dm.LoadCatalogItemByFile(name, mtFixed, back, 0, ""));
         EXPECT_EQ(back.FileName, name);
-        EXPECT_EQ(back.GUID, item.GUID);
+        EXPECT_EQ(back.GUID(), item.GUID());
         EXPECT_EQ(back.FileSize, 1234u);
         EXPECT_EQ(back.Rating, 3);
         EXPECT_EQ(back.UDF2, "640x480");
@@ -65,14 +69,17 @@ TEST_F(ZqDataModule, StoresAndReadsBackNamesAsTheyAre) {
 }
 
 TEST_F(ZqDataModule, FileIdentityIsExact) {
-    TCatalogItem lower = MakeItem(NewGuidString(), "/p/a.jpg");
-    TCatalogItem upper = MakeItem(NewGuidString(), "/p/A.jpg");
+    TOwned<TCatalogItem> lowerOwner = MakeItem(NewGuidString(), "/p/a.jpg");
+    TCatalogItem& lower = *lowerOwner;
+    TOwned<TCatalogItem> upperOwner = MakeItem(NewGuidString(), "/p/A.jpg");
+    TCatalogItem& upper = *upperOwner;
     dm.StoreCatalogItem(lower, 0);
     dm.StoreCatalogItem(upper, 0);
     EXPECT_EQ(Count(dm, "zqCatalogItem"), 2);
-    TCatalogItem back;
+    TOwned<TCatalogItem> backOwner;
+    TCatalogItem& back = *backOwner;
     ASSERT_TRUE(dm.LoadCatalogItemByFile("/p/A.jpg", mtFixed, back, 0, ""));
-    EXPECT_EQ(back.GUID, upper.GUID);
+    EXPECT_EQ(back.GUID(), upper.GUID());
     struct Case {
         const char* name;
         TMediumType type;
@@ -92,14 +99,17 @@ TEST_F(ZqDataModule, FileIdentityIsExact) {
 }
 
 TEST_F(ZqDataModule, ANewGuidForACataloguedFileUpdatesThatRowAndTakesItsGuid) {
-    TCatalogItem first = MakeItem(NewGuidString(), "/p/a.jpg");
+    TOwned<TCatalogItem> firstOwner = MakeItem(NewGuidString(), "/p/a.jpg");
+    TCatalogItem& first = *firstOwner;
     dm.StoreCatalogItem(first, 0);
-    TCatalogItem again = MakeItem(NewGuidString(), "/p/a.jpg");
+    TOwned<TCatalogItem> againOwner = MakeItem(NewGuidString(), "/p/a.jpg");
+    TCatalogItem& again = *againOwner;
     again.Rating = 5;
     dm.StoreCatalogItem(again, 0);
     EXPECT_EQ(Count(dm, "zqCatalogItem"), 1);
-    EXPECT_EQ(again.GUID, first.GUID);
-    TCatalogItem back;
+    EXPECT_EQ(again.GUID(), first.GUID());
+    TOwned<TCatalogItem> backOwner;
+    TCatalogItem& back = *backOwner;
     ASSERT_TRUE(dm.LoadCatalogItemByFile("/p/a.jpg", mtFixed, back, 0, ""));
     EXPECT_EQ(back.Rating, 5);
 }
@@ -107,37 +117,45 @@ TEST_F(ZqDataModule, ANewGuidForACataloguedFileUpdatesThatRowAndTakesItsGuid) {
 TEST_F(ZqDataModule, FolderMatchesOnlyItsOwnFilesExactly) {
     for (const char* name : {"/p/50%_off/a.jpg", "/p/50%_off/sub/b.jpg", "/p/50X_off/c.jpg", "/p/50%_offer/d.jpg",
                              "/P/50%_off/e.jpg", "/p/50%_OFF/f.jpg"}) {
-        TCatalogItem item = MakeItem(NewGuidString(), name);
+        TOwned<TCatalogItem> itemOwner = MakeItem(NewGuidString(), name);
+        TCatalogItem& item = *itemOwner;
         dm.StoreCatalogItem(item, 0);
     }
     std::vector<std::string> names;
-    for (const TCatalogItem& item : dm.FilesInFolder("/p/50%_off/")) names.push_back(item.FileName);
+    TOwned<TCatalogItems> inFolder;
+    dm.FilesInFolder("/p/50%_off/", *inFolder);
+    for (const TCatalogItem& item : *inFolder) names.push_back(item.FileName);
     EXPECT_EQ(names, (std::vector<std::string>{"/p/50%_off/a.jpg", "/p/50%_off/sub/b.jpg"}));
-    EXPECT_EQ(dm.FilesInFolder("/p/50%_off").size(), 2u);
+    TOwned<TCatalogItems> noSlash;
+    dm.FilesInFolder("/p/50%_off", *noSlash);
+    EXPECT_EQ(noSlash->size(), 2u);
 }
 
 TEST_F(ZqDataModule, DefinitionsAndTheUncatalogedProperty) {
-    TCatalogItem item = MakeItem(NewGuidString(), "/p/a.jpg");
+    TOwned<TCatalogItem> itemOwner = MakeItem(NewGuidString(), "/p/a.jpg");
+    TCatalogItem& item = *itemOwner;
     dm.StoreCatalogItem(item, 0);
     EXPECT_FALSE(dm.HasDefinitions(item));
 
     dm.AddToUncataloged(item);
     EXPECT_TRUE(dm.HasDefinitions(item));
-    TCatalogItemProp keyword = Prop(NewGuidString(), "sea");
+    TOwned<TCatalogItemProp> keywordOwner = Prop(NewGuidString(), "sea");
+    TCatalogItemProp& keyword = *keywordOwner;
     dm.StoreCatalogProp("{PARENT}", keyword);
     dm.AddItemDefinition(item, keyword);
     dm.LoadItemDefinitions(item);
-    ASSERT_EQ(item.Definition.size(), 1u);  // a real property replaces "Uncataloged"
-    EXPECT_EQ(item.Definition[0].GUID, keyword.GUID);
+    ASSERT_EQ(item.Definition().size(), 1u);  // a real property replaces "Uncataloged"
+    EXPECT_EQ(item.Definition()[0].GUID(), keyword.GUID());
 
     dm.RemoveItemDefinition(item, keyword);
     dm.LoadItemDefinitions(item);
-    ASSERT_EQ(item.Definition.size(), 1u);  // and comes back when the last one goes
-    EXPECT_EQ(item.Definition[0].GUID, kUncatalogedPropGuid);
+    ASSERT_EQ(item.Definition().size(), 1u);  // and comes back when the last one goes
+    EXPECT_EQ(item.Definition()[0].GUID(), kUncatalogedPropGuid);
 
     // Automatic properties ("A") keep "Uncataloged" and are left out unless asked for.
     dm.AddToMainVersions(item);
-    std::vector<TCatalogItemProp> props;
+    TOwned<TCatalogItemProps> propsOwner;
+    TCatalogItemProps& props = *propsOwner;
     dm.LoadItemProps(item, props, false, false);
     EXPECT_TRUE(props.empty());
     dm.LoadItemProps(item, props, true, false);
@@ -149,39 +167,47 @@ TEST_F(ZqDataModule, DefinitionsAndTheUncatalogedProperty) {
     dm.LoadItemDefinitions(item);
     dm.SaveItemDefinitions(item);
     dm.LoadItemDefinitions(item);
-    EXPECT_EQ(item.Definition.size(), 2u);
+    EXPECT_EQ(item.Definition().size(), 2u);
 }
 
 TEST_F(ZqDataModule, AFailedSaveOfDefinitionsKeepsTheOldOnes) {
-    TCatalogItem item = MakeItem(NewGuidString(), "/p/a.jpg");
+    TOwned<TCatalogItem> itemOwner = MakeItem(NewGuidString(), "/p/a.jpg");
+    TCatalogItem& item = *itemOwner;
     dm.StoreCatalogItem(item, 0);
-    TCatalogItemProp a = Prop(NewGuidString(), "a"), b = Prop(NewGuidString(), "b");
+    TOwned<TCatalogItemProp> aOwner = Prop(NewGuidString(), "a"), bOwner = Prop(NewGuidString(), "b");
+    TCatalogItemProp &a = *aOwner, &b = *bOwner;
     dm.StoreCatalogProp("{P}", a);
     dm.StoreCatalogProp("{P}", b);
-    item.Definition = {a, b};
+    item.Definition().Clear();
+    item.Definition().AddCopy(a);
+    item.Definition().AddCopy(b);
     dm.SaveItemDefinitions(item);
 
     dm.Conn().Exec(
         "CREATE TRIGGER inject BEFORE INSERT ON zqCatalogItemDefinition WHEN NEW.GUID = '{BAD}' "
         "BEGIN SELECT RAISE(ABORT, 'injected'); END");
-    item.Definition = {a, Prop("{BAD}", "x")};
+    item.Definition().Clear();
+    item.Definition().AddCopy(a);
+    item.Definition().AddCopy(*Prop("{BAD}", "x"));
     EXPECT_THROW(dm.SaveItemDefinitions(item), EDatabaseError);
     dm.LoadItemDefinitions(item);
-    ASSERT_EQ(item.Definition.size(), 2u);
-    EXPECT_EQ(item.Definition[0].GUID, a.GUID);
-    EXPECT_EQ(item.Definition[1].GUID, b.GUID);
+    ASSERT_EQ(item.Definition().size(), 2u);
+    EXPECT_EQ(item.Definition()[0].GUID(), a.GUID());
+    EXPECT_EQ(item.Definition()[1].GUID(), b.GUID());
     EXPECT_EQ(dm.Conn().TransactionDepth(), 0);
 }
 
 TEST_F(ZqDataModule, PropertiesRoundTripAndSelfParentIsIgnored) {
-    TCatalogItemProp p = Prop(NewGuidString(), "v");
+    TOwned<TCatalogItemProp> pOwner = Prop(NewGuidString(), "v");
+    TCatalogItemProp& p = *pOwner;
     p.PropName = "Name 'quoted'";
     p.Quick = true;
-    dm.StoreCatalogProp(p.GUID, p);
-    TCatalogItemProp back;
-    EXPECT_FALSE(dm.LoadCatalogProp(p.GUID, back));
+    dm.StoreCatalogProp(p.GUID(), p);
+    TOwned<TCatalogItemProp> backOwner;
+    TCatalogItemProp& back = *backOwner;
+    EXPECT_FALSE(dm.LoadCatalogProp(p.GUID(), back));
     dm.StoreCatalogProp("{PARENT}", p);
-    ASSERT_TRUE(dm.LoadCatalogProp(p.GUID, back));
+    ASSERT_TRUE(dm.LoadCatalogProp(p.GUID(), back));
     EXPECT_EQ(back.PropName, "Name 'quoted'");
     EXPECT_EQ(back.PropValue, "v");
     EXPECT_TRUE(back.Quick);
@@ -192,9 +218,12 @@ TEST_F(ZqDataModule, CollectionGuidReplaceTouchesExactlyTheMatchingRows) {
     dm.Conn().Exec(
         "INSERT INTO zqImageCollectionItem (GUID, ItemGUID) VALUES ('{C1}', '{OLD}'), ('{C2}', '{OLD}'), "
         "('{C3}', '{old}'), ('{C4}', '{OTHER}')");
-    TCatalogItem newItem, oldItem;
-    newItem.GUID = "{NEW}";
-    oldItem.GUID = "{OLD}";
+    TOwned<TCatalogItem> newItemOwner;
+    TCatalogItem& newItem = *newItemOwner;
+    TOwned<TCatalogItem> oldItemOwner;
+    TCatalogItem& oldItem = *oldItemOwner;
+    newItem.SetGUID("{NEW}");
+    oldItem.SetGUID("{OLD}");
     dm.ReplaceCollectionItemGuid(newItem, oldItem);
     TSqlQuery q(dm.Conn(), "SELECT GUID, ItemGUID FROM zqImageCollectionItem ORDER BY GUID");
     std::vector<std::string> rows;
@@ -225,103 +254,122 @@ TEST_F(ZqDataModule, XmpValuesAreStoredOncePerPropertyAndSchemasNot) {
 class ZqVersions : public ZqDataModule {
 protected:
     void SetUp() override {
-        main = MakeItem(NewGuidString(), "/p/main.jpg");
+        main.AssignFrom(&*MakeItem(NewGuidString(), "/p/main.jpg"));
         dm.StoreCatalogItem(main, 0);
     }
-    TCatalogItem AddVersion(const std::string& fileName, TCatalogVersionPlaceHolderTypes kinds, double date) {
-        TCatalogItem v = MakeItem(NewGuidString(), fileName);
+    TOwned<TCatalogItem> AddVersion(const std::string& fileName, TCatalogVersionPlaceHolderTypes kinds, double date) {
+        TOwned<TCatalogItem> vOwner = MakeItem(NewGuidString(), fileName);
+        TCatalogItem& v = *vOwner;
         v.PlaceHolders = kinds;
         v.DateTimeStamp = date;
-        TCatalogItem result;
+        TOwned<TCatalogItem> resultOwner;
+        TCatalogItem& result = *resultOwner;
         EXPECT_TRUE(dm.AddImageVersion(main, v, result));
-        return result;
+        return resultOwner;
     }
-    TCatalogItem main;
+    TOwned<TCatalogItem> mainOwner;
+    TCatalogItem& main = *mainOwner;
 };
 
 TEST_F(ZqVersions, PlaceHolderLookupFallsBackToAlbumDisplay) {
     AddVersion("/p/v1.jpg", PlaceHolderBit(phtNone), 1);
-    TCatalogItem album = AddVersion("/p/v2.jpg", PlaceHolderBit(phtAlbumDisplay), 2);
-    TCatalogItem found;
-    ASSERT_TRUE(dm.FindVersionByPlaceHolder(main.GUID, phtEmail, found));
-    EXPECT_EQ(found.GUID, album.GUID);
+    TOwned<TCatalogItem> albumOwner = AddVersion("/p/v2.jpg", PlaceHolderBit(phtAlbumDisplay), 2);
+    TCatalogItem& album = *albumOwner;
+    TOwned<TCatalogItem> foundOwner;
+    TCatalogItem& found = *foundOwner;
+    ASSERT_TRUE(dm.FindVersionByPlaceHolder(main.GUID(), phtEmail, found));
+    EXPECT_EQ(found.GUID(), album.GUID());
     EXPECT_FALSE(dm.FindVersionByPlaceHolder("{NO-SUCH-MAIN}", phtEmail, found));
 
     // A kind given to a new version leaves the others, which fall back to phtNone.
-    TCatalogItem newer = AddVersion("/p/v3.jpg", PlaceHolderBit(phtAlbumDisplay) | PlaceHolderBit(phtPrint), 3);
+    TOwned<TCatalogItem> newerOwner = AddVersion("/p/v3.jpg", PlaceHolderBit(phtAlbumDisplay) | PlaceHolderBit(phtPrint), 3);
+    TCatalogItem& newer = *newerOwner;
     ASSERT_TRUE(dm.FindVersionByFile("/p/v2.jpg", mtFixed, found, 0, ""));
     EXPECT_EQ(found.PlaceHolders, PlaceHolderBit(phtNone));
-    ASSERT_TRUE(dm.FindVersionByPlaceHolder(main.GUID, phtEmail, found));
-    EXPECT_EQ(found.GUID, newer.GUID);
+    ASSERT_TRUE(dm.FindVersionByPlaceHolder(main.GUID(), phtEmail, found));
+    EXPECT_EQ(found.GUID(), newer.GUID());
     EXPECT_EQ(PlaceHoldersToString(newer.PlaceHolders), "phtAlbumDisplay,phtPrint");
 }
 
 TEST_F(ZqVersions, StoredVersionsKeepSizeAndStamp) {
-    TCatalogItem v = AddVersion("/p/v1.jpg", PlaceHolderBit(phtNone), 1);
+    TOwned<TCatalogItem> vOwner = AddVersion("/p/v1.jpg", PlaceHolderBit(phtNone), 1);
+    TCatalogItem& v = *vOwner;
     v.FileSize = 99;
     v.FileStamp = 44000;
     ASSERT_TRUE(dm.StoreVersion(v));
-    TCatalogItem read;
+    TOwned<TCatalogItem> readOwner;
+    TCatalogItem& read = *readOwner;
     ASSERT_TRUE(dm.FindVersionByFile("/p/v1.jpg", mtFixed, read, 0, ""));
     ASSERT_TRUE(dm.StoreVersion(read));  // read, then stored again: nothing is zeroed
     ASSERT_TRUE(dm.FindVersionByFile("/p/v1.jpg", mtFixed, read, 0, ""));
     EXPECT_EQ(read.FileSize, 99u);
     EXPECT_EQ(read.FileStamp, 44000);
-    TCatalogItem stranger = MakeItem(NewGuidString(), "/p/x.jpg");
+    TOwned<TCatalogItem> strangerOwner = MakeItem(NewGuidString(), "/p/x.jpg");
+    TCatalogItem& stranger = *strangerOwner;
     EXPECT_FALSE(dm.StoreVersion(stranger));
 }
 
 TEST_F(ZqVersions, ACataloguedFileBecomingAVersionHandsOverItsData) {
-    TCatalogItem other = MakeItem(NewGuidString(), "/p/other.jpg");
+    TOwned<TCatalogItem> otherOwner = MakeItem(NewGuidString(), "/p/other.jpg");
+    TCatalogItem& other = *otherOwner;
     dm.StoreCatalogItem(other, 0);
-    TCatalogItemProp keyword = Prop(NewGuidString(), "k");
+    TOwned<TCatalogItemProp> keywordOwner = Prop(NewGuidString(), "k");
+    TCatalogItemProp& keyword = *keywordOwner;
     dm.StoreCatalogProp("{P}", keyword);
     dm.AddItemDefinition(other, keyword);
-    TCatalogItem sub = MakeItem(NewGuidString(), "/p/other_small.jpg");
-    TCatalogItem subRow;
+    TOwned<TCatalogItem> subOwner = MakeItem(NewGuidString(), "/p/other_small.jpg");
+    TCatalogItem& sub = *subOwner;
+    TOwned<TCatalogItem> subRowOwner;
+    TCatalogItem& subRow = *subRowOwner;
     dm.AddImageVersion(other, sub, subRow);
-    dm.Conn().Exec("INSERT INTO zqImageCollectionItem (GUID, ItemGUID) VALUES ('{C}', '" + other.GUID + "')");
+    dm.Conn().Exec("INSERT INTO zqImageCollectionItem (GUID, ItemGUID) VALUES ('{C}', '" + other.GUID() + "')");
 
-    TCatalogItem row;
+    TOwned<TCatalogItem> rowOwner;
+    TCatalogItem& row = *rowOwner;
     ASSERT_TRUE(dm.AddImageVersion(main, other, row));
-    TCatalogItem found;
+    TOwned<TCatalogItem> foundOwner;
+    TCatalogItem& found = *foundOwner;
     EXPECT_FALSE(dm.LoadCatalogItemByFile("/p/other.jpg", mtFixed, found, 0, ""));
     ASSERT_TRUE(dm.FindMainOfVersion("/p/other_small.jpg", mtFixed, found, 0, ""));
-    EXPECT_EQ(found.GUID, main.GUID);
+    EXPECT_EQ(found.GUID(), main.GUID());
     ASSERT_TRUE(dm.FindMainOfVersion("/p/other.jpg", mtFixed, found, 0, ""));
-    EXPECT_EQ(found.GUID, main.GUID);
+    EXPECT_EQ(found.GUID(), main.GUID());
     dm.LoadItemDefinitions(main);
-    ASSERT_EQ(main.Definition.size(), 1u);
-    EXPECT_EQ(main.Definition[0].GUID, keyword.GUID);
+    ASSERT_EQ(main.Definition().size(), 1u);
+    EXPECT_EQ(main.Definition()[0].GUID(), keyword.GUID());
     TSqlQuery q(dm.Conn(), "SELECT ItemGUID FROM zqImageCollectionItem");
     ASSERT_TRUE(q->Step());
-    EXPECT_EQ(q->Text("ItemGUID"), main.GUID);
+    EXPECT_EQ(q->Text("ItemGUID"), main.GUID());
 }
 
 TEST_F(ZqVersions, AFailedVersionInsertLeavesEverythingAsItWas) {
-    TCatalogItem other = MakeItem(NewGuidString(), "/p/other.jpg");
+    TOwned<TCatalogItem> otherOwner = MakeItem(NewGuidString(), "/p/other.jpg");
+    TCatalogItem& other = *otherOwner;
     dm.StoreCatalogItem(other, 0);
-    dm.Conn().Exec("INSERT INTO zqImageCollectionItem (GUID, ItemGUID) VALUES ('{C}', '" + other.GUID + "')");
+    dm.Conn().Exec("INSERT INTO zqImageCollectionItem (GUID, ItemGUID) VALUES ('{C}', '" + other.GUID() + "')");
     dm.Conn().Exec("CREATE TRIGGER inject BEFORE INSERT ON zqImageVersion BEGIN SELECT RAISE(ABORT, 'injected'); END");
-    TCatalogItem row;
+    TOwned<TCatalogItem> rowOwner;
+    TCatalogItem& row = *rowOwner;
     EXPECT_THROW(dm.AddImageVersion(main, other, row), EDatabaseError);
-    TCatalogItem found;
+    TOwned<TCatalogItem> foundOwner;
+    TCatalogItem& found = *foundOwner;
     EXPECT_TRUE(dm.LoadCatalogItemByFile("/p/other.jpg", mtFixed, found, 0, ""));
     TSqlQuery q(dm.Conn(), "SELECT ItemGUID FROM zqImageCollectionItem");
     ASSERT_TRUE(q->Step());
-    EXPECT_EQ(q->Text("ItemGUID"), other.GUID);
+    EXPECT_EQ(q->Text("ItemGUID"), other.GUID());
 }
 
 TEST_F(ZqVersions, FindFileEntryPaths) {
     AddVersion("/p/album.jpg", PlaceHolderBit(phtAlbumDisplay), 1);
     AddVersion("/p/web.jpg", PlaceHolderBit(phtWebDisplay), 2);
-    TCatalogItem found;
+    TOwned<TCatalogItem> foundOwner;
+    TCatalogItem& found = *foundOwner;
     ASSERT_TRUE(dm.FindFileEntry("/p/main.jpg", mtFixed, phtNone, false, found, 0, ""));
-    EXPECT_EQ(found.GUID, main.GUID);
+    EXPECT_EQ(found.GUID(), main.GUID());
     ASSERT_TRUE(dm.FindFileEntry("/p/web.jpg", mtFixed, phtNone, false, found, 0, ""));
     EXPECT_EQ(found.FileName, "/p/web.jpg");  // the version row itself
     ASSERT_TRUE(dm.FindFileEntry("/p/album.jpg", mtFixed, phtNone, true, found, 0, ""));
-    EXPECT_EQ(found.GUID, main.GUID);  // its main item
+    EXPECT_EQ(found.GUID(), main.GUID());  // its main item
     ASSERT_TRUE(dm.FindFileEntry("/p/album.jpg", mtFixed, phtWebDisplay, true, found, 0, ""));
     EXPECT_EQ(found.FileName, "/p/web.jpg");  // the main item's version of that kind
     EXPECT_FALSE(dm.FindFileEntry("/p/none.jpg", mtFixed, phtNone, true, found, 0, ""));
@@ -359,7 +407,8 @@ TEST(ZqCatalogFile, NewFileGetsTheTablesAndAForeignFileIsRefused) {
     const std::string file = dir.file("photos.lmrcat");
     {
         TZQDM dm(file);
-        TCatalogItem item = MakeItem(NewGuidString(), "/p/it's; DROP TABLE zqProp; --.jpg");
+        TOwned<TCatalogItem> itemOwner = MakeItem(NewGuidString(), "/p/it's; DROP TABLE zqProp; --.jpg");
+        TCatalogItem& item = *itemOwner;
         dm.StoreCatalogItem(item, 0);
     }
     { TZQDM again(file); }  // opens what it made

@@ -418,8 +418,10 @@ bool TFtpUploadController::ForceRemoteDirs(const std::string& path) {
                 if (!failedFolders_.count(full)) {
                     try {
                         Call([&] { client_.MakeDir(name); });
-                    } catch (const EFtpError&) {
-                        failedFolders_.insert(full);
+                    } catch (const EFtpError& e) {
+                        // Only the server's refusal says anything of the folder; an abort or a lost
+                        // connection leaves it to be tried again.
+                        if (e.ReplyCode() >= 400) failedFolders_.insert(full);
                     }
                 }
             }

@@ -78,10 +78,8 @@ TSizeSearchResult SearchJpegQuality(const TDibGraphic& picture, int64_t budget, 
     return result;
 }
 
-int64_t MetadataBlockSize(TTif& document) {
-    TMemoryStream block;
-    document.SaveToTiffStream(block, tboIntel, true);
-    return block.Size();
+int64_t MetadataBlockSize(const TTif& document) {
+    return document.TiffBlockSize(tboIntel, true);
 }
 
 std::vector<uint8_t> CarryMetadataIntoJpeg(TTif& document, const std::vector<uint8_t>& encoded, bool uprighted) {

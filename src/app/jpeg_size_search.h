@@ -38,7 +38,7 @@ TSizeSearchResult SearchJpegQuality(const TDibGraphic& picture, int64_t budget, 
 
 // The metadata block the budget is measured with: the document as one Intel-order TIFF block with its
 // packets.
-int64_t MetadataBlockSize(TTif& document);
+int64_t MetadataBlockSize(const TTif& document);
 
 // A candidate file: the fresh encoding with the document carried in by the pass that WriteMetadataToFile
 // uses on a freshly encoded JPEG. With uprighted set the carried Orientation says 1 (normal), as the

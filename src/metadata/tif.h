@@ -117,6 +117,9 @@ public:
     void LoadFromTiffStream(TStream& stream, int64_t base, bool check, bool quick);
     // Writes the document as one TIFF block (offsets from its own header) appended at the stream position.
     void SaveToTiffStream(TStream& stream, TTifByteOrder order, bool withPackets);
+    // The size SaveToTiffStream would write, taken from a copy: writing sorts tags, moves offsets and may
+    // rebuild the maker note, and a measured document must carry afterwards exactly as it would unmeasured.
+    int64_t TiffBlockSize(TTifByteOrder order, bool withPackets) const;
     void WriteTiffHeader(TStream& stream, TTifByteOrder order);
     void WriteTiffBody(TStream& stream, TTifByteOrder order, bool withPackets);
 

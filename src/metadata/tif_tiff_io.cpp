@@ -374,4 +374,26 @@ void TTif::SaveToTiffStream(TStream& stream, TTifByteOrder order, bool withPacke
     stream.WriteBuffer(block.Memory(), block.Size());
 }
 
+int64_t TTif::TiffBlockSize(TTifByteOrder order, bool withPackets) const {
+    auto copyOwned = detail::MakeOwned<TTif>();
+    TTif& copy = *copyOwned;
+    copy.FileName = FileName;
+    copy.ByteOrder = ByteOrder;
+    copy.IFDs.AssignFrom(IFDs);
+    copy.ExifIFD.AssignFrom(ExifIFD);
+    copy.ExifInterIFD.AssignFrom(ExifInterIFD);
+    copy.ExifMarkerNotesIFD.AssignFrom(ExifMarkerNotesIFD);
+    copy.IPTCIFD.AssignFrom(IPTCIFD);
+    copy.GpsIFD.AssignFrom(GpsIFD);
+    copy.IPTCResources.AssignFrom(IPTCResources);
+    copy.XMPData = XMPData;
+    copy.xmpSourceBytes_ = xmpSourceBytes_;
+    copy.xmpSourceLines_ = xmpSourceLines_;
+    copy.notePlacement_ = notePlacement_;
+    copy.carried_ = carried_;
+    TMemoryStream block;
+    copy.SaveToTiffStream(block, order, withPackets);
+    return block.Size();
+}
+
 }  // namespace vx

@@ -282,6 +282,26 @@ TEST_F(Upload, MissingFoldersAreMadeLevelByLevelAndAFailedOneIsNotTriedAgain) {
     EXPECT_TRUE(std::filesystem::is_directory(server->File("other/x")));
 }
 
+// An abort that lands just before the MKD makes nothing and refuses nothing: the next try makes the folder.
+TEST_F(Upload, AFolderWhoseMakingWasAbortedIsTriedAgain) {
+    NEED_SERVER();
+    LocalFile("a.jpg", "a");
+    Login("");
+    ASSERT_TRUE(c->Ok());
+    ASSERT_EQ(c->CurrentRemoteDir(), "/");
+    // Each call to the server starts with Busy(true): for a missing folder CWD, the CWD back, then MKD.
+    int calls = 0;
+    c->View.Busy = [&](bool busy) {
+        if (busy && ++calls == 3) c->Client().Abort();
+    };
+    EXPECT_FALSE(c->ForceRemoteDirs("/z/"));
+    EXPECT_FALSE(std::filesystem::exists(server->File("z")));
+    ASSERT_EQ(Status().find("->> MKD /z"), std::string::npos) << "the abort came too late";
+    c->View.Busy = nullptr;
+    EXPECT_TRUE(c->ForceRemoteDirs("/z/"));
+    EXPECT_TRUE(std::filesystem::is_directory(server->File("z")));
+}
+
 TEST_F(Upload, OnlyTheExactRemoteNameIsReplaced) {
     NEED_SERVER();
     std::ofstream(server->File("IMG.JPG")) << "other file";

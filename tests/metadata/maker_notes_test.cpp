@@ -521,6 +521,48 @@ TEST(MakerNotes, WritingTheDocumentElsewhereKeepsItsNoteForTheCarry) {
     }
 }
 
+// Measuring the block for a save to a size leaves the document as it was: a Motorola note that an Intel
+// write would rebuild (losing pointers it cannot follow) is carried afterwards byte for byte as unmeasured.
+TEST(MakerNotes, MeasuringTheBlockLeavesTheCarryUnchanged) {
+    if (!vx::testing::HaveJudges()) GTEST_SKIP() << "exiftool, exiv2 or convert is missing";
+    struct Case {
+        const char* name;
+        const char* make;
+        std::function<std::vector<uint8_t>(uint32_t)> note;
+        const char* query;
+    };
+    TiffBytes b(true);
+    const std::vector<Case> cases = {
+        {"old olympus", "OLYMPUS OPTICAL CO.,LTD",
+         [&](uint32_t o) {
+             return NoteIfd(true, Bytes(std::string("OLYMP\0\1\0", 8)),
+                            {b.Short(0x0201, {2}), b.Ascii(0x0207, "D4040"), b.Long(0x2010, 999999)}, o);
+         },
+         "-Olympus:Quality -Olympus:CameraType"},
+        {"canon", "Canon",
+         [&](uint32_t o) {
+             auto note = NoteIfd(true, {}, {b.Ascii(6, "IMG:EOS JPEG"), b.Long(8, 1234), b.Long(0x0083, 999999)}, o);
+             auto footer = CanonFooter(true, o);
+             note.insert(note.end(), footer.begin(), footer.end());
+             return note;
+         },
+         "-Canon:CanonImageType -Canon:FileNumber"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tiff = CameraStructure(true, c.make, [&](uint32_t o) { return TCameraNote{c.note(o), {}}; });
+        TCarry plain, measured;
+        Carry(plain, tiff);
+        Carry(measured, tiff, [](TTif& doc) { EXPECT_GT(doc.TiffBlockSize(tboIntel, true), 8); });
+        const std::vector<uint8_t> expected = vx::testing::ExifTiffBlock(ReadFileBytes(plain.dst));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(vx::testing::ExifTiffBlock(ReadFileBytes(measured.dst)), expected);
+        EXPECT_EQ(vx::testing::Exiftool(std::string("-n ") + c.query, measured.dst),
+                  vx::testing::Exiftool(std::string("-n ") + c.query, plain.dst));
+        EXPECT_EQ(measured.notes, plain.notes);
+    }
+}
+
 TEST(MakerNotes, RebuiltCanonNoteKeepsItsFooterAndDropsPointersOutside) {
     for (bool mm : {false, true}) {
         SCOPED_TRACE(mm ? "MM" : "II");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec_test_support.h"
@@ -67,6 +68,35 @@ TEST(PspFormat, PaletteLayersAndWhiteWhereNoLayerLies) {
         EXPECT_EQ(r.Color(1, 1), palette[0]) << major;
         EXPECT_EQ(r.Color(2, 2), palette[0]) << major;
         EXPECT_EQ(r.Color(3, 2), palette[1]) << major;
+    }
+}
+
+// 1- and 4-bit rows are narrower than the layer is wide: an index is read from its own bits only, never from a
+// byte as far into the row as the pixel lies (past the end of the last row).
+TEST(PspFormat, NarrowIndexRowsAreReadWithinTheirBytes) {
+    const std::vector<RgbColor> palette = {{10, 20, 30}, {200, 100, 0}};
+    for (int depth : {1, 4}) {
+        // an 8-bit layer of 16-byte rows, relabelled as a 1- or 4-bit one as wide as those bytes hold
+        const int width = depth == 1 ? 100 : 28;
+        Layer l{0, 0, 16, 2};
+        l.indices.assign(32, depth == 1 ? 0x40 : 0x01);  // pixel 1 of each byte (1 bit) or of each pair (4 bits)
+        for (int major : {3, 5}) {
+            Bytes file = PspWriter(major, kPspNone).File(16, 2, 8, {l}, palette);
+            const size_t attrs = 36 + 14;
+            file[attrs] = static_cast<uint8_t>(width);
+            file[attrs + 19] = static_cast<uint8_t>(depth);
+            const uint8_t rect[16] = {0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 2, 0, 0, 0};
+            auto at = std::search(file.begin(), file.end(), std::begin(rect), std::end(rect));
+            ASSERT_NE(at, file.end());
+            at[8] = static_cast<uint8_t>(width);
+            const Raster r = DecodePsp(file.data(), file.size());
+            const std::string what = "depth " + std::to_string(depth) + " version " + std::to_string(major);
+            ASSERT_EQ(r.width, width) << what;
+            for (int x = 0; x < width; ++x) {
+                const bool one = depth == 1 ? x % 8 == 1 : x % 2 == 1;
+                EXPECT_EQ(r.Color(x, 1), palette[one ? 1 : 0]) << what << " x " << x;
+            }
+        }
     }
 }
 

@@ -126,9 +126,10 @@ struct Bitmap {
             return {(*rgb[0])[at], (*rgb[1])[at], (*rgb[2])[at]};
         }
         const uint8_t* row = index->data() + static_cast<size_t>(y) * ChannelStride(width, depth);
-        int i = row[x];
-        if (depth == 1) i = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        if (depth == 4) i = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        // 1- and 4-bit rows are narrower than the bitmap is wide: only the pixel's own byte is read
+        const int i = depth == 1   ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                      : depth == 4 ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
+                                   : row[x];
         if (palette && i < static_cast<int>(palette->size())) return (*palette)[static_cast<size_t>(i)];
         const auto v = static_cast<uint8_t>(depth == 8 ? i : depth == 4 ? i * 17 : i * 255);
         return {v, v, v};

@@ -21,7 +21,8 @@ TPacket NewPacket() {
     return packet;
 }
 
-// A sidecar that is there but could not be read is never saved over: the effect fails for the item instead.
+// A sidecar or picture packet that is there but could not be read is never saved over: the effect fails for
+// the item instead.
 void RaiseWhenUnread(const TXMP& packet, const std::string& fileName) {
     if (!packet.ReadError().empty())
         throw EEnvisionError("The XMP file " + fileName + " cannot be read: " + packet.ReadError());

@@ -165,15 +165,19 @@ void TXMP::SetUseCatalogue(bool value) {
 // ---- reading
 
 void TXMP::DoLoadFromStrings(const std::vector<std::string>& lines) {
+    LoadText(lines);
+}
+
+std::string TXMP::LoadText(const std::vector<std::string>& lines) {
     data_->Params->Clear();
     try {
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         doc_.Load(text);
-    } catch (const std::exception&) {
-        return;  // not XML we take: an empty model
+    } catch (const std::exception& e) {
+        return e.what();  // not XML we take: an empty model
     }
-    Parse();
+    return Parse() ? std::string() : "it holds no XMP (no rdf:RDF)";
 }
 
 void TXMP::LoadFromXMLFile(const std::string& fileName) {
@@ -818,7 +822,7 @@ bool TXMP::ReadFromImage(const std::string& imageFileName, bool importIptc) {
     tif->FileName = imageFileName;
     tif->LoadFromFile(true, false);
     const bool found = tif->HasXmp();
-    if (found) DoLoadFromStrings(tif->XMPData);
+    if (found) readError_ = LoadText(tif->XMPData);
     if (importIptc) ImportIPTCFromTif(*tif);
     return found;
 }

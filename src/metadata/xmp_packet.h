@@ -61,8 +61,8 @@ public:
     bool LoadFromFile(const std::string& fileName, const std::string& imageFileName = "", bool importIptc = false);
     bool SaveToFile(const std::string& fileName, const std::string& imageFileName = "", bool exportTags = false);
     bool LoadSidecar(const std::string& fileName);
-    // Why the last sidecar read could not take a file that is there (no XML, no XMP, too large, unreadable);
-    // empty when it read or there was none. Saving over such a file would lose what it holds.
+    // Why the last sidecar or picture read could not take a packet that is there (no XML, no XMP, too large,
+    // unreadable); empty when it read or there was none. Saving over it would lose what it holds.
     const std::string& ReadError() const { return readError_; }
     // Written atomically; raises when the file cannot be written.
     bool SaveSidecar(const std::string& fileName);
@@ -106,6 +106,8 @@ public:
 private:
     // False for a document without rdf:RDF.
     bool Parse();
+    // Why the lines are no packet (not XML, no rdf:RDF); empty when they parsed.
+    std::string LoadText(const std::vector<std::string>& lines);
     void ImportDirectoryTags(const TTifIFD& ifd, const TTif& tif, std::set<int>* seen, std::set<TMacroParam*>* filled);
     void ImportDateCreated(const TTif& tif);
     void ExportMappedIPTC(TTif& tif);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "framework/file_functions.h"
 #include "image_item_fixture.h"
@@ -411,6 +412,75 @@ TEST_F(FileEffectsTest, UnreadableSidecarIsNeverSavedOver) {
     TEffectProcessor ep;
     ep.SetMetaProperties(item.get(), details.p, true, nullptr);
     EXPECT_NE(read(sidecar).find("Rating"), std::string::npos);
+}
+
+// A JPEG whose own packet did not parse was taken for one without: a new packet replaced the user's.
+TEST_F(FileEffectsTest, UnreadableEmbeddedPacketIsNeverSavedOver) {
+    if (!HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    const std::string other = File("other.xmp");
+    std::ofstream(other) << [] {
+        std::string text;
+        for (const std::string& l : XmpLines("xmp:Rating=\"5\"")) text += l + "\n";
+        return text;
+    }();
+    struct Effect {
+        const char* name;
+        std::function<void(TEffectProcessor&, TImageItem*)> run;
+    };
+    const Effect effects[] = {
+        {"SetMetaProperties",
+         [](TEffectProcessor& ep, TImageItem* item) {
+             Freed<TImageDetail> details;
+             details->XMP = XmpLines("xmp:Rating=\"5\"");
+             ep.SetMetaProperties(item, details.p, true, nullptr);
+         }},
+        {"ImportXMP", [&other](TEffectProcessor& ep, TImageItem* item) { ep.ImportXMP(item, other); }},
+    };
+    // Each damage keeps the packet's length, so the segment stays sound and only its XMP is spoilt.
+    struct Damage {
+        const char* name;
+        std::string from, to;
+    };
+    const Damage damages[] = {
+        {"XML that does not parse", "</x:xmpmeta>", "</x:xmpMETA>"},
+        {"XML without rdf:RDF", "rdf:RDF", "rdf:RDX"},
+    };
+    for (const Effect& e : effects) {
+        for (const Damage& d : damages) {
+            const std::string file = File("damaged.jpg");
+            WriteJpeg(file);
+            Shell("exiftool -q -overwrite_original -XMP-xmp:Label=Mine '" + file + "'");
+            std::vector<uint8_t> bytes = Bytes(file);
+            const std::string text(bytes.begin(), bytes.end());
+            size_t at = text.find(d.from);
+            ASSERT_NE(at, std::string::npos) << d.name;
+            for (; at != std::string::npos; at = text.find(d.from, at + 1))
+                std::copy(d.to.begin(), d.to.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            {
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+            ItemPtr item = NewItem(file);
+            TEffectProcessor ep;
+            try {
+                e.run(ep, item.get());
+                ADD_FAILURE() << e.name << ", " << d.name << ": no error";
+            } catch (const EEnvisionError& error) {
+                EXPECT_NE(std::string(error.what()).find("cannot be read: "), std::string::npos)
+                    << e.name << ", " << d.name << ": " << error.what();
+            }
+            EXPECT_EQ(Bytes(file), bytes) << e.name << ", " << d.name;
+        }
+
+        // A JPEG without a packet still gets one.
+        const std::string file = File("bare.jpg");
+        WriteJpeg(file);
+        ASSERT_EQ(Exif("XMP:Rating", file), "") << e.name;
+        ItemPtr item = NewItem(file);
+        TEffectProcessor ep;
+        e.run(ep, item.get());
+        EXPECT_EQ(Exif("XMP:Rating", file), "5") << e.name;
+    }
 }
 
 }  // namespace

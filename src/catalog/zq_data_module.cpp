@@ -220,7 +220,12 @@ void TZQDM::StoreCatalogItem(TCatalogItem& item, int autoCataloged) {
 
 bool TZQDM::LoadCatalogItemByFile(const std::string& fileName, TMediumType mediumType, TCatalogItem& item,
                                   int32_t mediumSerial, const std::string& mediumName) {
-    TSqlQuery q(*conn_, dsFilesName);
+    return LoadItemByFile(dsFilesName, fileName, mediumType, item, mediumSerial, mediumName);
+}
+
+bool TZQDM::LoadItemByFile(const std::string& dataset, const std::string& fileName, TMediumType mediumType,
+                           TCatalogItem& item, int32_t mediumSerial, const std::string& mediumName) {
+    TSqlQuery q(*conn_, dataset);
     BindFile(*q, fileName, mediumType, mediumSerial, mediumName);
     if (!q->Step()) return false;
     ReadCatalogItemFields(item, *q, false);
@@ -562,11 +567,7 @@ bool TZQDM::FindVersionByFile(const std::string& fileName, TMediumType mediumTyp
 
 bool TZQDM::FindMainOfVersion(const std::string& fileName, TMediumType mediumType, TCatalogItem& item,
                               int32_t mediumSerial, const std::string& mediumName) {
-    TSqlQuery q(*conn_, dsFileMainVersion);
-    BindFile(*q, fileName, mediumType, mediumSerial, mediumName);
-    if (!q->Step()) return false;
-    ReadCatalogItemFields(item, *q, false);
-    return true;
+    return LoadItemByFile(dsFileMainVersion, fileName, mediumType, item, mediumSerial, mediumName);
 }
 
 void TZQDM::LoadVersionsOfMain(const TCatalogItem& mainItem, TCatalogItems& list) {

@@ -97,6 +97,9 @@ private:
     void CreateSchema();
     void BindFile(TSqlStatement& ds, const std::string& fileName, TMediumType mediumType, int32_t mediumSerial,
                   const std::string& mediumName);
+    // The first item row a by-file dataset finds, read into item.
+    bool LoadItemByFile(const std::string& dataset, const std::string& fileName, TMediumType mediumType,
+                        TCatalogItem& item, int32_t mediumSerial, const std::string& mediumName);
     void EnsureBuiltInProp(const char* guid, const std::string& name);
     void DefineProp(const std::string& itemGuid, const std::string& propGuid);
     void MoveVersionsUnder(const std::string& fromGuid, const TCatalogItem& mainItem);

@@ -53,16 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& v : item.values) longest = std::max(longest, v.size() + 8);
 
     vx::TMacroParser parser;
-    vx::TStringList lines, names, values;
-    lines.SetText(parser.Protect(templateText));
-    parser.ExpandImageMacros(item, nullptr, "", values, names);
-    parser.ExpandExifMacros(lines, &item);
-    parser.ExpandExifMakerNoteMacros(lines, &item);
-    parser.ExpandIptcMacros(lines, &item);
-    parser.ExpandXmpMacros(lines, &item);
-    parser.ExpandSystemMacros(lines);
-    std::string result;
-    parser.ApplyMacroValues(lines.Text(), names, result, values);
+    const std::string result = parser.ExpandTemplate(templateText, item, nullptr, "", &item);
     if (result.size() > (templateText.size() + 2) * (1 + longest)) std::abort();
     return 0;
 }

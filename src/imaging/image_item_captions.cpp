@@ -201,12 +201,8 @@ std::string TImageItem::BuildCaptionText(const std::string& templateText, const 
 
     TMacroParser parser;
     parser.ValueFilter = valueFilter;
-    TStringList lines;
-    lines.SetText(parser.Protect(templateText));
-    TStringList names, values;
     ItemMacros self(*this);
     const TMacroPersonal personal = PersonalOf(context);
-    parser.ExpandImageMacros(self, &personal, counter, values, names);
     // The prefixed families read through an item of their own, as a fresh look at the file.
     std::unique_ptr<TImageItem, Freed<TImageItem>> source(Construct<TImageItem>());
     source->SetFileName(fileName_);
@@ -216,14 +212,7 @@ std::string TImageItem::BuildCaptionText(const std::string& templateText, const 
     source->SetGUID(GUID());
     ItemMacros metadata(*source);
     IMacroMetadata* from = fileName_.empty() ? nullptr : &metadata;
-    parser.ExpandExifMacros(lines, from);
-    parser.ExpandExifMakerNoteMacros(lines, from);
-    parser.ExpandIptcMacros(lines, from);
-    parser.ExpandXmpMacros(lines, from);
-    parser.ExpandSystemMacros(lines);
-    std::string result;
-    parser.ApplyMacroValues(lines.Text(), names, result, values);
-    return StripTrailingLineBreaks(result);
+    return parser.ExpandTemplate(templateText, self, &personal, counter, from);
 }
 
 void ExpandDateMacros(TWebTemplateValues& values, TDateTime when) {

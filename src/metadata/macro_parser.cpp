@@ -410,6 +410,23 @@ void GetDimensionHeight(const std::string& dimension, std::string& height) {
     height = x == std::string::npos ? std::string() : dimension.substr(x + 1);
 }
 
+std::string TMacroParser::ExpandTemplate(const std::string& templateText, IMacroImage& item,
+                                        const TMacroPersonal* personal, const std::string& imageNumber,
+                                        IMacroMetadata* source) {
+    TStringList lines;
+    lines.SetText(Protect(templateText));
+    TStringList names, values;
+    ExpandImageMacros(item, personal, imageNumber, values, names);
+    ExpandExifMacros(lines, source);
+    ExpandExifMakerNoteMacros(lines, source);
+    ExpandIptcMacros(lines, source);
+    ExpandXmpMacros(lines, source);
+    ExpandSystemMacros(lines);
+    std::string result;
+    ApplyMacroValues(lines.Text(), names, result, values);
+    return StripTrailingLineBreaks(result);
+}
+
 std::string StripTrailingLineBreaks(std::string text) {
     while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
     return text;

@@ -86,6 +86,10 @@ public:
     void ApplyMacroValues(const std::string& text, const TStringList& names, std::string& result,
                           const TStringList& values);
 
+    // The whole expansion of a template for one picture, every family in order, without trailing line breaks.
+    std::string ExpandTemplate(const std::string& templateText, IMacroImage& item, const TMacroPersonal* personal,
+                               const std::string& imageNumber, IMacroMetadata* source);
+
 private:
     std::string Mark(const std::string& value);
     std::string Resolve(const std::string& text) const;

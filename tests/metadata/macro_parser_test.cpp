@@ -44,18 +44,7 @@ struct FakeItem : IMacroImage, IMacroMetadata {
 // The full expansion as the image item runs it.
 std::string Expand(FakeItem& item, const std::string& text, const TMacroPersonal* personal = nullptr) {
     TMacroParser parser;
-    TStringList lines;
-    lines.SetText(parser.Protect(text));
-    TStringList names, values;
-    parser.ExpandImageMacros(item, personal, "", values, names);
-    parser.ExpandExifMacros(lines, &item);
-    parser.ExpandExifMakerNoteMacros(lines, &item);
-    parser.ExpandIptcMacros(lines, &item);
-    parser.ExpandXmpMacros(lines, &item);
-    parser.ExpandSystemMacros(lines);
-    std::string result;
-    parser.ApplyMacroValues(lines.Text(), names, result, values);
-    return StripTrailingLineBreaks(result);
+    return parser.ExpandTemplate(text, item, personal, "", &item);
 }
 
 TEST(MacroLanguage, DateAndImageMacros) {
